@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+namespace core {
+
+// The user's regional settings as the system formats and parses numbers and dates.
+struct FormatSettings {
+    QChar decimalSeparator = QLatin1Char(',');
+    QChar thousandSeparator = QLatin1Char('.');
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString longTimeFormat = QStringLiteral("hh:nn:ss");
+
+    static FormatSettings brazilian();
+    static FormatSettings fromLocale(const QLocale& locale);
+};
+
+// The module-wide settings: taken from the user's locale at start, changeable.
+FormatSettings& formatSettings();
+
+// Delphi-style number masks: '0' digit, '#' optional digit, '.' decimal point,
+// ',' thousands grouping, up to three ';' sections (positive;negative;zero),
+// quoted literals. "#,0.00;-#,0.00", "##,###,###,##0.00", "0".
+QString formatFloat(const QString& mask, double value,
+                    const FormatSettings& fs = formatSettings());
+
+// Date masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz, '/' and ':'
+// as the settings' separators, quoted literals. "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss".
+QString formatDateTime(const QString& mask, DateTime value,
+                       const FormatSettings& fs = formatSettings());
+
+QString intToStr(long long value);
+QString floatToStr(double value, const FormatSettings& fs = formatSettings());  // general form
+QString dateToStr(DateTime value, const FormatSettings& fs = formatSettings());
+QString dateTimeToStr(DateTime value, const FormatSettings& fs = formatSettings());
+
+// Conversions that fail with ConvertError on bad text (leading and trailing blanks allowed).
+int strToInt(const QString& text);
+long long strToInt64(const QString& text);
+double strToFloat(const QString& text, const FormatSettings& fs = formatSettings());
+DateTime strToDate(const QString& text, const FormatSettings& fs = formatSettings());
+DateTime strToDateTime(const QString& text, const FormatSettings& fs = formatSettings());
+
+// Lenient forms: the default when the text does not convert.
+int strToIntDef(const QString& text, int fallback);
+
+// Case rules used across the system: only a-z / A-Z change, accents stay as typed.
+QString upperAscii(const QString& text);
+QString lowerAscii(const QString& text);
+// Trim: removes leading and trailing characters whose code is 32 or less.
+QString trimControl(const QString& text);
+
+}  // namespace core

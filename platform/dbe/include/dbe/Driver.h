@@ -1,0 +1,80 @@
+#pragma once
+
+#include "dbe/Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace dbe {
+
+enum class Dialect { SQLite, PostgreSQL };
+
+// A prepared backend statement. Placeholders are positional, numbered from 1, in the
+// backend's own syntax (?NNN for SQLite, $N for PostgreSQL). Errors: core::DatabaseError
+// carrying the server's raw message.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual int parameterCount() const = 0;
+    virtual void bind(int index, const Value& value) = 0;  // 1-based
+    virtual void execute() = 0;           // runs with the bound values; rows via next()
+    virtual bool next() = 0;              // moves to the next row; false past the last
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;   // 0-based
+    virtual Value column(int column) const = 0;         // of the current row
+    virtual long long rowsAffected() const = 0;
+    virtual void reset() = 0;             // ends the current run, keeps the preparation
+};
+
+// One open server connection.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Dialect dialect() const = 0;
+    // Schema names the backend emulates (SQLite): "s.x" is written "s__x".
+    virtual QStringList emulatedSchemas() const { return {}; }
+    virtual std::unique_ptr<Statement> prepare(const QString& backendSql) = 0;
+    virtual void executeDirect(const QString& backendSql) = 0;  // no parameters, no rows
+    virtual void* nativeHandle() const = 0;  // sqlite3* or PGconn*
+};
+
+// Connection parameters: NAME=VALUE lines, names matched without regard to case.
+class ParamList {
+public:
+    ParamList() = default;
+    explicit ParamList(QStringList lines) : lines_(std::move(lines)) {}
+    static ParamList fromText(const QString& text);  // CRLF, LF or CR separated
+
+    const QStringList& lines() const { return lines_; }
+    QString text() const;  // each line followed by CR LF
+    // Value after the first '=' of the first line whose name matches; empty if none.
+    QString value(const QString& name) const;
+    bool contains(const QString& name) const;
+    void setValue(const QString& name, const QString& value);  // replaces or appends
+
+private:
+    QStringList lines_;
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual QString name() const = 0;  // "SQLITE", "POSTGRESQL"
+    // Opens a connection. "SERVER NAME" holds the target (a file path for SQLite, a
+    // conninfo for PostgreSQL); "USER NAME"/"PASSWORD" the account where one is needed.
+    virtual std::unique_ptr<Connection> connect(const ParamList& params) = 0;
+};
+
+// Drivers by name (case-insensitive). SQLITE and POSTGRESQL are registered built in.
+Driver& driver(const QString& name);
+void registerDriver(std::unique_ptr<Driver> driver);
+
+// Opens a connection from a target "sqlite:FILE" or "postgresql:CONNINFO".
+struct Target {
+    QString driverName;
+    QString serverName;
+    static Target parse(const QString& spec);  // raises core::Error on an unknown scheme
+};
+
+}  // namespace dbe

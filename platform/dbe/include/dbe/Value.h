@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/DateTime.h"
+#include "core/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <variant>
+
+namespace dbe {
+
+enum class ValueType { Null, Integer, Float, Currency, DateTime, Text, Blob };
+
+// A typed value crossing the driver boundary: a bound parameter or a field of a row.
+class Value {
+public:
+    Value() = default;  // null
+    static Value integer(std::int64_t v);
+    static Value floating(double v);
+    static Value currency(double v);
+    static Value dateTime(core::DateTime v);
+    static Value text(const QString& v);
+    static Value blob(const QByteArray& v);
+    static Value fromVariant(const core::Variant& v);
+
+    ValueType type() const { return type_; }
+    bool isNull() const { return type_ == ValueType::Null; }
+
+    // Conversions raise core::ConvertError when the value does not convert.
+    // Null gives 0, the empty text, day 0 or an empty blob.
+    std::int64_t toInt64() const;  // floats are rounded; texts must be integer text
+    double toDouble() const;       // texts in the C locale ("1.5") or integer text
+    core::DateTime toDateTime() const;  // texts in ISO form: YYYY-MM-DD[ HH:MM:SS[.fff]]
+    QString toString() const;      // the system's standard conversion (core::Variant)
+    QByteArray toBlob() const;
+    core::Variant toVariant() const;  // Integer->varInteger or varInt64, Float->varDouble,
+                                      // Currency->varCurrency, DateTime->varDate,
+                                      // Text->varUString, Blob->varUString of Latin-1, Null->varNull
+
+    friend bool operator==(const Value&, const Value&) = default;
+
+private:
+    ValueType type_ = ValueType::Null;
+    std::variant<std::monostate, std::int64_t, double, core::DateTime, QString, QByteArray> v_;
+};
+
+// ISO text of a moment as the SQLite server contract stores it: "YYYY-MM-DD" when the
+// time is midnight, "YYYY-MM-DD HH:MM:SS" otherwise, so text comparison orders moments.
+QString isoText(core::DateTime v);
+// Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS[.fff]" or with 'T'; false when not ISO.
+bool parseIso(const QString& text, core::DateTime& out);
+
+}  // namespace dbe
