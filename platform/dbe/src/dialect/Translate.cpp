@@ -1,0 +1,10 @@
+#include "dbe/dialect/Oracle.h"
+
+namespace dbe::dialect {
+
+QStringList translate(const QString& oracleSql, const Options&)
+{
+    return {oracleSql};
+}
+
+}  // namespace dbe::dialect
