@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -44,10 +45,12 @@ public:
 
     // Module-wide objects, freed by freeOwned() in creation order unless released first.
     void own(QObject* object);
-    // Takes one object out of the owned list and destroys it.
+    // Takes one object out of the owned list and destroys it; an object not in the list
+    // is left alone.
     void release(QObject* object);
     void freeOwned();
-    const std::vector<QObject*>& owned() const { return owned_; }
+    // Entries turn null when Qt destroys an object first (a parent freed before it).
+    const std::vector<QPointer<QObject>>& owned() const { return owned_; }
 
 private:
     Application() = default;
@@ -55,7 +58,7 @@ private:
 
     ErrorHandler handler_;
     ErrorHandler defaultHandler_;
-    std::vector<QObject*> owned_;
+    std::vector<QPointer<QObject>> owned_;
 };
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTime>
 
 namespace core {
 
@@ -14,11 +15,13 @@ public:
 
     static DateTime fromDate(int year, int month, int day);
     static DateTime fromDate(const QDate& date);
+    static DateTime fromDateTime(const QDate& date, const QTime& time);  // no time zone rules
     static DateTime fromQDateTime(const QDateTime& moment);
     static DateTime now();   // local clock
 
     constexpr double days() const { return days_; }
     QDate date() const;              // invalid when outside QDate's range
+    QTime time() const;              // time of day, rounded to the millisecond
     QDateTime toQDateTime() const;   // local time, millisecond precision
     DateTime dateOnly() const;       // the fraction dropped
     bool hasTime() const;

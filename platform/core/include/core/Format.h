@@ -5,10 +5,12 @@
 #include <QChar>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
 // The user's regional settings as the system formats and parses numbers and dates.
+// The defaults are the Brazilian ones.
 struct FormatSettings {
     QChar decimalSeparator = QLatin1Char(',');
     QChar thousandSeparator = QLatin1Char('.');
@@ -16,6 +18,23 @@ struct FormatSettings {
     QChar timeSeparator = QLatin1Char(':');
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    // Names for "mmm", "mmmm" (January first) and "ddd", "dddd" (Sunday first).
+    QStringList shortMonthNames = {
+        QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"), QStringLiteral("abr"),
+        QStringLiteral("mai"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("ago"),
+        QStringLiteral("set"), QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
+    QStringList longMonthNames = {
+        QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
+        QStringLiteral("abril"), QStringLiteral("maio"), QStringLiteral("junho"),
+        QStringLiteral("julho"), QStringLiteral("agosto"), QStringLiteral("setembro"),
+        QStringLiteral("outubro"), QStringLiteral("novembro"), QStringLiteral("dezembro")};
+    QStringList shortDayNames = {
+        QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"), QStringLiteral("qua"),
+        QStringLiteral("qui"), QStringLiteral("sex"), QStringLiteral("sáb")};
+    QStringList longDayNames = {
+        QStringLiteral("domingo"), QStringLiteral("segunda-feira"), QStringLiteral("terça-feira"),
+        QStringLiteral("quarta-feira"), QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
+        QStringLiteral("sábado")};
 
     static FormatSettings brazilian();
     static FormatSettings fromLocale(const QLocale& locale);
