@@ -10,8 +10,10 @@
 
 namespace dbe {
 
+class Connection;
 class Database;
 class Session;
+class Statement;
 
 // A named statement parameter.
 class Param {
@@ -143,10 +145,16 @@ private:
     friend class Database;
     struct Prepared;
     void rebuildParams();
-    void prepareIfNeeded();
+    Database& attachDatabase();
+    void prepareIfNeeded(Connection& connection);
+    void unprepare();
     void bindAll(Prepared& p);
+    void run(Prepared& p);
     void readFields(Prepared& p);
-    void fetchRow();
+    void fetchAll(Statement& s);
+    std::vector<Value> readRow(Statement& s) const;
+    void requireActive() const;
+    void requireBuffered() const;
     const Value& current(int column) const;
 
     Session* session_;
@@ -157,8 +165,11 @@ private:
     std::vector<std::vector<Value>> rows_;
     std::vector<Value> streamRow_;
     std::vector<std::unique_ptr<Prepared>> prepared_;
+    QString preparedText_;               // the text the preparations were made from
+    Connection* preparedOn_ = nullptr;   // and the connection they belong to
     Database* database_ = nullptr;
     bool active_ = false;
+    bool streaming_ = false;             // opened uni-directional: rows come from the statement
     bool eof_ = true;
     bool bof_ = true;
     bool uniDirectional_ = false;

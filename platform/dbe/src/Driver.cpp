@@ -1,0 +1,113 @@
+#include "dbe/Driver.h"
+
+#include "Drivers.h"
+#include "Lines.h"
+#include "core/Errors.h"
+
+#include <vector>
+
+namespace dbe {
+
+namespace {
+
+// The name part of a NAME=VALUE line; a line without '=' is all name.
+QStringView nameOf(const QString& line) {
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QStringView(line) : QStringView(line).left(eq);
+}
+
+// The first line whose name matches without regard to case; -1 if none.
+qsizetype indexOfName(const QStringList& lines, const QString& name) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (nameOf(lines.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+class Registry {
+public:
+    Registry() {
+        drivers_.push_back(makeSqliteDriver());
+        drivers_.push_back(makePostgresDriver());
+    }
+
+    Driver* find(const QString& name) const {
+        for (const auto& d : drivers_)
+            if (d->name().compare(name, Qt::CaseInsensitive) == 0)
+                return d.get();
+        return nullptr;
+    }
+
+    void add(std::unique_ptr<Driver> driver) {
+        for (auto& d : drivers_)
+            if (d->name().compare(driver->name(), Qt::CaseInsensitive) == 0) {
+                d = std::move(driver);
+                return;
+            }
+        drivers_.push_back(std::move(driver));
+    }
+
+private:
+    std::vector<std::unique_ptr<Driver>> drivers_;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+ParamList ParamList::fromText(const QString& text) {
+    return ParamList(splitLines(text));
+}
+
+QString ParamList::text() const {
+    return joinLines(lines_);
+}
+
+QString ParamList::value(const QString& name) const {
+    const qsizetype i = indexOfName(lines_, name);
+    if (i < 0)
+        return {};
+    const qsizetype eq = lines_.at(i).indexOf(u'=');
+    return eq < 0 ? QString() : lines_.at(i).mid(eq + 1);
+}
+
+bool ParamList::contains(const QString& name) const {
+    return indexOfName(lines_, name) >= 0;
+}
+
+void ParamList::setValue(const QString& name, const QString& value) {
+    const QString line = name + u'=' + value;
+    const qsizetype i = indexOfName(lines_, name);
+    if (i < 0)
+        lines_.append(line);
+    else
+        lines_[i] = line;
+}
+
+Driver& driver(const QString& name) {
+    if (Driver* d = registry().find(name))
+        return *d;
+    throw core::DatabaseError(QStringLiteral("Driver desconhecido: %1").arg(name));
+}
+
+void registerDriver(std::unique_ptr<Driver> driver) {
+    registry().add(std::move(driver));
+}
+
+Target Target::parse(const QString& spec) {
+    const qsizetype colon = spec.indexOf(u':');
+    const QString scheme = colon < 0 ? QString() : spec.left(colon);
+    const QString rest = colon < 0 ? QString() : spec.mid(colon + 1);
+    if (scheme.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("SQLITE"), rest};
+    if (scheme.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("POSTGRESQL"), rest};
+    // The target is not echoed: a connection string may carry a password.
+    throw core::Error(QStringLiteral(
+        "Servidor de banco de dados inválido: use sqlite:ARQUIVO ou postgresql:CONEXAO"));
+}
+
+}  // namespace dbe

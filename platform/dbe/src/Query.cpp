@@ -1,0 +1,459 @@
+#include "dbe/Query.h"
+
+#include "Lines.h"
+#include "core/Errors.h"
+#include "dbe/Database.h"
+#include "dbe/Session.h"
+#include "dbe/dialect/Oracle.h"
+
+#include <cmath>
+#include <limits>
+
+namespace dbe {
+
+// One backend statement of the translated text, with the parameter name of each placeholder.
+struct Query::Prepared {
+    std::unique_ptr<Statement> statement;
+    QStringList parameters;
+};
+
+namespace {
+
+// Ends a statement's run however the scope is left; the preparation stays.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(Statement& s) : s_(s) {}
+    ~ResetOnExit() { s_.reset(); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    Statement& s_;
+};
+
+[[noreturn]] void unsupportedWhenUniDirectional() {
+    throw core::DatabaseError(QStringLiteral("Operação não permitida em consulta unidirecional"));
+}
+
+}  // namespace
+
+// ---- Field ----
+
+const Value& Field::value() const {
+    return query_->current(index_);
+}
+
+int Field::asInteger() const {
+    const Value& v = value();
+    if (v.type() == ValueType::Float || v.type() == ValueType::Currency) {
+        const double d = v.toDouble();
+        if (d != std::trunc(d))
+            throw core::ConvertError(
+                QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+    }
+    const long long n = v.toInt64();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw core::ConvertError(
+            QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+    return static_cast<int>(n);
+}
+
+long long Field::asLargeInt() const {
+    return value().toInt64();
+}
+
+double Field::asFloat() const {
+    return value().toDouble();
+}
+
+core::DateTime Field::asDateTime() const {
+    return value().toDateTime();
+}
+
+QString Field::asString() const {
+    return value().toString();
+}
+
+core::Variant Field::asVariant() const {
+    return value().toVariant();
+}
+
+QByteArray Field::asBlob() const {
+    return value().toBlob();
+}
+
+void Field::setValue(const Value& v) {
+    query_->setValueAt(query_->row_, index_, v);
+}
+
+// ---- Query: text and parameters ----
+
+Query::Query(QString databaseName) : Query(Session::defaultSession(), std::move(databaseName)) {}
+
+Query::Query(Session& session, QString databaseName)
+    : session_(&session), databaseName_(std::move(databaseName)) {}
+
+Query::~Query() {
+    close();
+    unprepare();
+    if (database_)
+        database_->detach(this);
+}
+
+void Query::setDatabaseName(const QString& name) {
+    close();
+    databaseName_ = name;
+}
+
+void Query::setLines(const QStringList& lines) {
+    if (lines == lines_)
+        return;
+    close();
+    lines_ = lines;
+    rebuildParams();
+}
+
+void Query::addLine(const QString& line) {
+    QStringList lines = lines_;
+    lines.append(line);
+    setLines(lines);
+}
+
+void Query::clear() {
+    setLines({});
+}
+
+QString Query::text() const {
+    return joinLines(lines_);
+}
+
+void Query::setText(const QString& text) {
+    setLines(splitLines(text));
+}
+
+void Query::rebuildParams() {
+    std::vector<Param> fresh;
+    for (const QString& name : dialect::scanParameters(text())) {
+        Param p(name);
+        if (const Param* old = findParam(name); old && old->bound())
+            p.set(old->value());
+        fresh.push_back(std::move(p));
+    }
+    params_ = std::move(fresh);
+}
+
+Param* Query::findParam(const QString& name) {
+    for (Param& p : params_)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param& Query::paramByName(const QString& name) {
+    if (Param* p = findParam(name))
+        return *p;
+    throw core::DatabaseError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+}
+
+QStringList Query::paramNames() const {
+    QStringList names;
+    for (const Param& p : params_)
+        names.append(p.name());
+    return names;
+}
+
+// ---- Query: preparation and execution ----
+
+Database& Query::attachDatabase() {
+    Database& db = session_->database(databaseName_);
+    if (&db != database_) {
+        unprepare();
+        if (database_)
+            database_->detach(this);
+        database_ = &db;
+        db.attach(this);
+    }
+    return db;
+}
+
+void Query::prepareIfNeeded(Connection& connection) {
+    const QString sql = text();
+    if (!prepared_.empty() && preparedOn_ == &connection && preparedText_ == sql)
+        return;
+    unprepare();
+    try {
+        const dialect::Options options{connection.dialect(), connection.emulatedSchemas()};
+        for (const QString& statement : dialect::translate(sql, options)) {
+            dialect::Positional positional = dialect::toPositional(statement, connection.dialect());
+            auto p = std::make_unique<Prepared>();
+            p->statement = connection.prepare(positional.sql);
+            p->parameters = std::move(positional.parameters);
+            prepared_.push_back(std::move(p));
+        }
+    } catch (...) {
+        unprepare();
+        throw;
+    }
+    if (prepared_.empty())
+        throw core::DatabaseError(QStringLiteral("Nenhuma instrução SQL a executar"));
+    preparedOn_ = &connection;
+    preparedText_ = sql;
+}
+
+void Query::unprepare() {
+    prepared_.clear();
+    preparedOn_ = nullptr;
+    preparedText_.clear();
+}
+
+void Query::bindAll(Prepared& p) {
+    for (int i = 0; i < p.parameters.size(); ++i) {
+        const Param* param = findParam(p.parameters.at(i));
+        if (!param || !param->bound())
+            throw core::DatabaseError(QStringLiteral("Parâmetro '%1' sem valor")
+                                          .arg(param ? param->name() : p.parameters.at(i)));
+        p.statement->bind(i + 1, param->value());
+    }
+}
+
+void Query::run(Prepared& p) {
+    ResetOnExit reset(*p.statement);
+    bindAll(p);
+    p.statement->execute();
+    rowsAffected_ += p.statement->rowsAffected();
+}
+
+void Query::execSql() {
+    close();
+    Connection& connection = attachDatabase().connection();
+    prepareIfNeeded(connection);
+    rowsAffected_ = 0;
+    for (auto& p : prepared_)
+        run(*p);
+}
+
+void Query::open() {
+    if (active_)
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    Connection& connection = attachDatabase().connection();
+    prepareIfNeeded(connection);
+    rowsAffected_ = 0;
+    for (size_t i = 0; i + 1 < prepared_.size(); ++i)
+        run(*prepared_[i]);
+
+    Prepared& last = *prepared_.back();
+    Statement& s = *last.statement;
+    try {
+        bindAll(last);
+        s.execute();
+        // A backend may only know the result's shape once the statement ran.
+        if (s.columnCount() == 0)
+            throw core::DatabaseError(QStringLiteral("A instrução não retorna registros"));
+        readFields(last);
+        streaming_ = uniDirectional_;
+        if (streaming_) {
+            eof_ = !s.next();
+            streamRow_ = eof_ ? std::vector<Value>() : readRow(s);
+            if (eof_)
+                s.reset();
+        } else {
+            fetchAll(s);
+            s.reset();
+            eof_ = rows_.empty();
+        }
+    } catch (...) {
+        s.reset();
+        streaming_ = false;
+        rows_.clear();
+        streamRow_.clear();
+        throw;
+    }
+    active_ = true;
+    bof_ = true;
+    row_ = 0;
+}
+
+void Query::readFields(Prepared& p) {
+    const int count = p.statement->columnCount();
+    bool same = count == fieldCount();
+    for (int i = 0; same && i < count; ++i)
+        same = fields_[static_cast<size_t>(i)].name() == p.statement->columnName(i);
+    // Fields of an unchanged result stay the same objects, so references held across
+    // re-opens remain valid.
+    if (same)
+        return;
+    fields_.clear();
+    fields_.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        fields_.emplace_back(p.statement->columnName(i), i);
+        fields_.back().query_ = this;
+    }
+}
+
+std::vector<Value> Query::readRow(Statement& s) const {
+    std::vector<Value> row;
+    row.reserve(fields_.size());
+    for (int i = 0; i < fieldCount(); ++i)
+        row.push_back(s.column(i));
+    return row;
+}
+
+void Query::fetchAll(Statement& s) {
+    rows_.clear();
+    while (s.next())
+        rows_.push_back(readRow(s));
+}
+
+void Query::close() {
+    if (!active_)
+        return;
+    active_ = false;
+    if (streaming_ && !eof_)
+        prepared_.back()->statement->reset();
+    streaming_ = false;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    streamRow_.clear();
+    eof_ = true;
+    bof_ = true;
+    row_ = 0;
+}
+
+// ---- Query: navigation and values ----
+
+void Query::requireActive() const {
+    if (!active_)
+        throw core::DatabaseError(QStringLiteral("Operação não permitida em consulta fechada"));
+}
+
+void Query::requireBuffered() const {
+    requireActive();
+    if (streaming_)
+        unsupportedWhenUniDirectional();
+}
+
+bool Query::isEmpty() const {
+    return !active_ || (bof_ && eof_);
+}
+
+void Query::first() {
+    requireActive();
+    if (streaming_) {
+        // A stream can only stay where it starts.
+        if (!bof_)
+            unsupportedWhenUniDirectional();
+    } else {
+        row_ = 0;
+        eof_ = rows_.empty();
+    }
+    bof_ = true;
+}
+
+void Query::next() {
+    requireActive();
+    if (eof_)
+        return;
+    if (streaming_) {
+        Statement& s = *prepared_.back()->statement;
+        if (s.next()) {
+            streamRow_ = readRow(s);
+            ++row_;
+        } else {
+            eof_ = true;
+            s.reset();
+        }
+    } else if (row_ + 1 < recordCount()) {
+        ++row_;
+    } else {
+        eof_ = true;
+    }
+    bof_ = false;
+}
+
+void Query::prior() {
+    requireBuffered();
+    if (row_ > 0)
+        --row_;
+    else
+        bof_ = true;
+    eof_ = false;
+}
+
+void Query::last() {
+    requireBuffered();
+    row_ = rows_.empty() ? 0 : recordCount() - 1;
+    bof_ = rows_.empty();
+    eof_ = true;
+}
+
+int Query::recordCount() const {
+    requireBuffered();
+    return static_cast<int>(rows_.size());
+}
+
+void Query::setRecNo(int row) {
+    requireBuffered();
+    if (row < 0 || row >= recordCount())
+        throw core::DatabaseError(QStringLiteral("Registro %1 fora do resultado").arg(row));
+    row_ = row;
+    bof_ = false;
+    eof_ = false;
+}
+
+Field* Query::findField(const QString& name) {
+    for (Field& f : fields_)
+        if (f.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name) {
+    if (Field* f = findField(name))
+        return *f;
+    throw core::DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+QStringList Query::fieldNames() const {
+    QStringList names;
+    for (const Field& f : fields_)
+        names.append(f.name());
+    return names;
+}
+
+const Value& Query::valueAt(int row, int column) const {
+    requireBuffered();
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        throw core::DatabaseError(
+            QStringLiteral("Posição fora do resultado: registro %1, campo %2").arg(row).arg(column));
+    return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+const Value& Query::current(int column) const {
+    requireActive();
+    static const Value none;
+    if (streaming_)
+        return streamRow_.empty() ? none : streamRow_.at(static_cast<size_t>(column));
+    return rows_.empty() ? none : rows_[static_cast<size_t>(row_)].at(static_cast<size_t>(column));
+}
+
+void Query::setValueAt(int row, int column, const Value& v) {
+    if (!cachedUpdates_)
+        throw core::DatabaseError(
+            QStringLiteral("Alteração de valores requer atualizações em cache"));
+    requireActive();
+    if (column < 0 || column >= fieldCount())
+        throw core::DatabaseError(QStringLiteral("Campo %1 fora do resultado").arg(column));
+    if (streaming_) {
+        if (row != row_ || streamRow_.empty())
+            unsupportedWhenUniDirectional();
+        streamRow_[static_cast<size_t>(column)] = v;
+        return;
+    }
+    if (row < 0 || row >= recordCount())
+        throw core::DatabaseError(QStringLiteral("Registro %1 fora do resultado").arg(row));
+    rows_[static_cast<size_t>(row)][static_cast<size_t>(column)] = v;
+}
+
+}  // namespace dbe

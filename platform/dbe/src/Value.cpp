@@ -1,0 +1,292 @@
+#include "dbe/Value.h"
+
+#include "core/Errors.h"
+
+#include <QDate>
+#include <cmath>
+#include <limits>
+
+namespace dbe {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+const QDate& epoch() {
+    static const QDate e(1899, 12, 30);
+    return e;
+}
+
+[[noreturn]] void cannotConvert(const char* to) {
+    throw core::ConvertError(QStringLiteral("Valor não pode ser convertido para %1").arg(QLatin1String(to)));
+}
+
+std::int64_t roundToInt64(double d) {
+    // The range check keeps llround away from values it cannot represent.
+    if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18)
+        cannotConvert("inteiro");
+    return std::llround(d);
+}
+
+// Reads exactly `count` decimal digits at `pos`.
+bool digits(const QString& s, int pos, int count, int& out) {
+    if (pos + count > s.size())
+        return false;
+    out = 0;
+    for (int i = pos; i < pos + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        out = out * 10 + (s.at(i).unicode() - '0');
+    }
+    return true;
+}
+
+QChar charAt(const QString& s, int pos) {
+    return pos < s.size() ? s.at(pos) : QChar();
+}
+
+}  // namespace
+
+Value Value::integer(std::int64_t v) {
+    Value r;
+    r.type_ = ValueType::Integer;
+    r.v_ = v;
+    return r;
+}
+
+Value Value::floating(double v) {
+    Value r;
+    r.type_ = ValueType::Float;
+    r.v_ = v;
+    return r;
+}
+
+Value Value::currency(double v) {
+    Value r;
+    r.type_ = ValueType::Currency;
+    r.v_ = v;
+    return r;
+}
+
+Value Value::dateTime(core::DateTime v) {
+    Value r;
+    r.type_ = ValueType::DateTime;
+    r.v_ = v;
+    return r;
+}
+
+Value Value::text(const QString& v) {
+    Value r;
+    r.type_ = ValueType::Text;
+    r.v_ = v;
+    return r;
+}
+
+Value Value::blob(const QByteArray& v) {
+    Value r;
+    r.type_ = ValueType::Blob;
+    r.v_ = v;
+    return r;
+}
+
+Value Value::fromVariant(const core::Variant& v) {
+    switch (v.type()) {
+    case core::varEmpty:
+    case core::varNull:
+        return Value();
+    case core::varSmallint:
+    case core::varInteger:
+    case core::varShortInt:
+    case core::varByte:
+    case core::varWord:
+    case core::varLongWord:
+    case core::varInt64:
+    case core::varBoolean:
+        return integer(v.toInt64());
+    case core::varUInt64:
+        // Beyond the signed range the value can only travel as a float.
+        return v.toDouble() > 9.2e18 ? floating(v.toDouble()) : integer(v.toInt64());
+    case core::varSingle:
+    case core::varDouble:
+        return floating(v.toDouble());
+    case core::varCurrency:
+        return currency(v.toDouble());
+    case core::varDate:
+        return dateTime(v.toDateTime());
+    case core::varOleStr:
+    case core::varString:
+    case core::varUString:
+        return text(v.toString());
+    default:
+        throw core::ConvertError(
+            QStringLiteral("Tipo de variante %1 não suportado pelo banco de dados").arg(v.type()));
+    }
+}
+
+std::int64_t Value::toInt64() const {
+    switch (type_) {
+    case ValueType::Null:
+        return 0;
+    case ValueType::Integer:
+        return std::get<std::int64_t>(v_);
+    case ValueType::Float:
+    case ValueType::Currency:
+        return roundToInt64(std::get<double>(v_));
+    case ValueType::DateTime:
+        return roundToInt64(std::get<core::DateTime>(v_).days());
+    case ValueType::Text: {
+        bool ok = false;
+        const qlonglong n = std::get<QString>(v_).trimmed().toLongLong(&ok);
+        if (!ok)
+            cannotConvert("inteiro");
+        return n;
+    }
+    case ValueType::Blob:
+        break;
+    }
+    cannotConvert("inteiro");
+}
+
+double Value::toDouble() const {
+    switch (type_) {
+    case ValueType::Null:
+        return 0.0;
+    case ValueType::Integer:
+        return static_cast<double>(std::get<std::int64_t>(v_));
+    case ValueType::Float:
+    case ValueType::Currency:
+        return std::get<double>(v_);
+    case ValueType::DateTime:
+        return std::get<core::DateTime>(v_).days();
+    case ValueType::Text: {
+        bool ok = false;
+        const double d = std::get<QString>(v_).trimmed().toDouble(&ok);  // C locale
+        if (!ok)
+            cannotConvert("número");
+        return d;
+    }
+    case ValueType::Blob:
+        break;
+    }
+    cannotConvert("número");
+}
+
+core::DateTime Value::toDateTime() const {
+    switch (type_) {
+    case ValueType::Null:
+        return core::DateTime();
+    case ValueType::Integer:
+    case ValueType::Float:
+    case ValueType::Currency:
+        return core::DateTime(toDouble());
+    case ValueType::DateTime:
+        return std::get<core::DateTime>(v_);
+    case ValueType::Text: {
+        core::DateTime d;
+        if (!parseIso(std::get<QString>(v_).trimmed(), d))
+            cannotConvert("data");
+        return d;
+    }
+    case ValueType::Blob:
+        break;
+    }
+    cannotConvert("data");
+}
+
+QString Value::toString() const {
+    if (type_ == ValueType::Text)
+        return std::get<QString>(v_);
+    return toVariant().toString();
+}
+
+QByteArray Value::toBlob() const {
+    switch (type_) {
+    case ValueType::Null:
+        return {};
+    case ValueType::Blob:
+        return std::get<QByteArray>(v_);
+    case ValueType::Text:
+        return std::get<QString>(v_).toUtf8();
+    default:
+        cannotConvert("binário");
+    }
+}
+
+core::Variant Value::toVariant() const {
+    switch (type_) {
+    case ValueType::Null:
+        return core::Variant::null();
+    case ValueType::Integer: {
+        const std::int64_t n = std::get<std::int64_t>(v_);
+        if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
+            return core::Variant::fromInteger(static_cast<std::int32_t>(n));
+        return core::Variant::fromInt64(n);
+    }
+    case ValueType::Float:
+        return core::Variant::fromDouble(std::get<double>(v_));
+    case ValueType::Currency:
+        return core::Variant::fromCurrency(core::Currency::fromDouble(std::get<double>(v_)));
+    case ValueType::DateTime:
+        return core::Variant::fromDate(std::get<core::DateTime>(v_));
+    case ValueType::Text:
+        return core::Variant::fromUString(std::get<QString>(v_));
+    case ValueType::Blob:
+        return core::Variant::fromUString(QString::fromLatin1(std::get<QByteArray>(v_)));
+    }
+    return core::Variant::null();
+}
+
+QString isoText(core::DateTime v) {
+    double whole = 0.0;
+    const double fraction = std::fabs(std::modf(v.days(), &whole));
+    long long seconds = std::llround(fraction * kSecondsPerDay);
+    // A fraction a hair below one day rounds to the next midnight.
+    if (seconds >= static_cast<long long>(kSecondsPerDay)) {
+        seconds = 0;
+        whole += v.days() < 0 ? -1.0 : 1.0;
+    }
+    const QDate date = epoch().addDays(static_cast<qint64>(whole));
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (seconds == 0)
+        return day;
+    return QStringLiteral("%1 %2:%3:%4")
+        .arg(day)
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool parseIso(const QString& text, core::DateTime& out) {
+    int year = 0, month = 0, day = 0;
+    if (!digits(text, 0, 4, year) || charAt(text, 4) != u'-' || !digits(text, 5, 2, month)
+        || charAt(text, 7) != u'-' || !digits(text, 8, 2, day))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    double seconds = 0.0;
+    if (text.size() > 10) {
+        int hour = 0, minute = 0, second = 0;
+        if ((text.at(10) != u' ' && text.at(10) != u'T') || !digits(text, 11, 2, hour)
+            || charAt(text, 13) != u':' || !digits(text, 14, 2, minute) || charAt(text, 16) != u':'
+            || !digits(text, 17, 2, second) || hour > 23 || minute > 59 || second > 59)
+            return false;
+        seconds = hour * 3600.0 + minute * 60.0 + second;
+        if (text.size() > 19) {
+            int fractionDigits = text.size() - 20;
+            int ignored = 0;
+            if (text.at(19) != u'.' || fractionDigits < 1 || fractionDigits > 9
+                || !digits(text, 20, fractionDigits, ignored))
+                return false;
+            seconds += text.mid(19).toDouble();
+        }
+    }
+    // Before the epoch the time still counts forward from the day's start.
+    const double whole = static_cast<double>(epoch().daysTo(date));
+    const double fraction = seconds / kSecondsPerDay;
+    out = core::DateTime(whole < 0 ? whole - fraction : whole + fraction);
+    return true;
+}
+
+}  // namespace dbe
