@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <QLineEdit>
+
+namespace widgets {
+
+// Masked date input "dd/mm/yyyy" that may hold no date: the blank mask "  /  /    ".
+// The empty value is day 0 (core::DateTime()), so 30/12/1899 cannot be held as a date.
+// Typing is checked when the control is left: a blank mask empties it, a complete valid
+// date becomes its value, anything else (partial or impossible dates) is dropped and the
+// last value is shown again. While typing, date() gives the value the control will keep.
+class DateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    static constexpr core::DateTime emptyDate{};
+
+    core::DateTime date() const;
+    void setDate(core::DateTime date);  // the time of day is dropped
+    bool isEmpty() const { return date() == emptyDate; }
+
+    // The date as shown, "dd/mm/yyyy", or the empty text when there is none. Hides
+    // QLineEdit::text(), which gives the masked input with its separators.
+    QString text() const;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The value of the typed text: the empty date for a blank mask, false when the text
+    // is neither blank nor a valid complete date.
+    bool typedDate(core::DateTime& out) const;
+    void display(core::DateTime date);
+
+    core::DateTime date_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,108 @@
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace widgets {
+
+namespace {
+
+MessageHook& messageHook()
+{
+    static MessageHook hook;
+    return hook;
+}
+
+std::function<void()>& beepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QMessageBox::Icon iconOf(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton show(QWidget* parent, MessageKind kind, const QString& text,
+                                 QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton)
+{
+    const QString title = messageTitle(kind);
+    if (messageHook())
+        return messageHook()(kind, title, text);
+    QMessageBox box(iconOf(kind), title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QString messageTitle(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Error: return QStringLiteral("Erro");
+    case MessageKind::Warning: return QStringLiteral("Atenção");
+    case MessageKind::Information: return QStringLiteral("Informação");
+    case MessageKind::Confirmation: return QStringLiteral("Confirmação");
+    }
+    return {};
+}
+
+void setMessageHook(MessageHook hook)
+{
+    messageHook() = std::move(hook);
+}
+
+void error(QWidget* parent, const QString& text)
+{
+    show(parent, MessageKind::Error, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void warning(QWidget* parent, const QString& text)
+{
+    show(parent, MessageKind::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void information(QWidget* parent, const QString& text)
+{
+    show(parent, MessageKind::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool confirm(QWidget* parent, const QString& text)
+{
+    return show(parent, MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No) == QMessageBox::Yes;
+}
+
+void beep()
+{
+    if (beepHook())
+        beepHook()();
+    else
+        QApplication::beep();
+}
+
+void setBeepHook(std::function<void()> hook)
+{
+    beepHook() = std::move(hook);
+}
+
+void setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString clipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+}  // namespace widgets

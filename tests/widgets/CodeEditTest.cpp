@@ -1,0 +1,81 @@
+#include "ModalHelper.h"
+#include "widgets/CodeEdit.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using widgets::CodeEdit;
+
+class CodeEditTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(edit = new CodeEdit);
+        layout->addWidget(next = new QLineEdit);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void TearDown() override
+    {
+        window.close();
+        EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
+    }
+
+    QWidget window;
+    CodeEdit* edit = nullptr;
+    QLineEdit* next = nullptr;
+};
+
+TEST_F(CodeEditTest, ZeroIsShownAsTheEmptyText)
+{
+    EXPECT_EQ(edit->value(), 0);
+    EXPECT_EQ(edit->text(), QString());
+    edit->setValue(-12);
+    EXPECT_EQ(edit->text(), QStringLiteral("-12"));
+    EXPECT_EQ(edit->value(), -12);
+    edit->setValue(0);
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(CodeEditTest, TypingTakesDigitsAndALeadingMinus)
+{
+    struct Case {
+        const char* typed;
+        const char* whileFocused;  // what the edit holds before it is left
+        int value;
+        const char* shown;         // after leaving
+    } cases[] = {
+        {"123", "123", 123, "123"},
+        {"-45", "-45", -45, "-45"},
+        {"12a3 ,.", "123", 123, "123"},  // letters, blanks and separators refused
+        {"1-2", "12", 12, "12"},         // a minus only in front
+        {"007", "007", 7, "7"},
+        {"0", "0", 0, ""},
+        {"-", "-", 0, ""},
+        {"-0", "-0", 0, ""},
+        {"21474836479", "2147483647", 2147483647, "2147483647"},  // beyond 32 bits refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->setValue(0);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.whileFocused));
+        EXPECT_EQ(edit->value(), c.value);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_TRUE(next->hasFocus());
+        EXPECT_EQ(edit->value(), c.value);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+    }
+}
+
+}  // namespace

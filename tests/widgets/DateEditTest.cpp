@@ -1,0 +1,118 @@
+#include "ModalHelper.h"
+#include "widgets/DateEdit.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using widgets::DateEdit;
+
+// A window with the date edit followed by a plain edit, so Tab leaves the date edit.
+class DateEditTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(edit = new DateEdit);
+        layout->addWidget(next = new QLineEdit);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void TearDown() override
+    {
+        window.close();
+        EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
+    }
+
+    // Types into the edit from its first position, then leaves it with Tab.
+    void typeAndLeave(const QString& keys)
+    {
+        edit->setFocus();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_TRUE(next->hasFocus());
+    }
+
+    QWidget window;
+    DateEdit* edit = nullptr;
+    QLineEdit* next = nullptr;
+};
+
+TEST_F(DateEditTest, StartsEmptyWithTheBlankMask)
+{
+    EXPECT_TRUE(edit->isEmpty());
+    EXPECT_EQ(edit->date(), DateEdit::emptyDate);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(edit->displayText(), QStringLiteral("  /  /    "));
+}
+
+TEST_F(DateEditTest, SetDateShowsTheDayAndDropsTheTime)
+{
+    edit->setDate(core::DateTime(core::DateTime::fromDate(2025, 3, 5).days() + 0.75));
+    EXPECT_EQ(edit->text(), QStringLiteral("05/03/2025"));
+    EXPECT_EQ(edit->displayText(), QStringLiteral("05/03/2025"));
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2025, 3, 5));
+
+    edit->setDate(DateEdit::emptyDate);
+    EXPECT_TRUE(edit->isEmpty());
+    EXPECT_EQ(edit->displayText(), QStringLiteral("  /  /    "));
+}
+
+TEST_F(DateEditTest, TypedDatesAreKeptOnlyWhenComplete)
+{
+    const auto before = core::DateTime::fromDate(2024, 1, 10);
+    struct Case {
+        const char* typed;
+        core::DateTime expected;
+        const char* shown;
+    } cases[] = {
+        {"29022024", core::DateTime::fromDate(2024, 2, 29), "29/02/2024"},
+        {"31122025", core::DateTime::fromDate(2025, 12, 31), "31/12/2025"},
+        {"29022023", before, "10/01/2024"},  // no such day: the last value stays
+        {"32012024", before, "10/01/2024"},
+        {"0102", before, "10/01/2024"},      // incomplete
+        {"010220", before, "10/01/2024"},    // two-digit year
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->setDate(before);
+        typeAndLeave(QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->date(), c.expected);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(edit->displayText(), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST_F(DateEditTest, ClearingTheTextEmptiesTheValue)
+{
+    edit->setDate(core::DateTime::fromDate(2024, 1, 10));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_TRUE(edit->isEmpty());  // already while the control has the focus
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(edit->isEmpty());
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(DateEditTest, WhileTypingDateGivesTheValueTheControlWillKeep)
+{
+    edit->setDate(core::DateTime::fromDate(2024, 1, 10));
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, QStringLiteral("15"));
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2024, 1, 10));
+    QTest::keyClicks(edit, QStringLiteral("032024"));
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2024, 3, 15));
+    EXPECT_EQ(edit->text(), QStringLiteral("15/03/2024"));
+}
+
+}  // namespace
