@@ -1,0 +1,191 @@
+// Balances and average costs of the stock ledger (orvek_mat__conta_corrente_estoque).
+//
+// Every movement row carries running figures, so each function below is one indexed seek
+// for the last movement before (or up to) the date, in ledger order (DATA_SALDO, then
+// SEQUENCIAL_MATERIAL):
+//   SALDO_ANTERIOR(material, almoxarifado, data)      balance after the last movement with
+//                                                     DATA_SALDO < data
+//   ESTOQUE_ATUAL_ALMOXARIFADO(material, almox, data) the same with DATA_SALDO <= data
+//   CUSTO_MEDIO(material, data, empresa)              average cost after the last movement
+//                                                     of the material in the company with
+//                                                     DATA_SALDO <= data
+//   CUSTO_MEDIO_ANTERIOR(material, data, empresa)     the same with DATA_SALDO < data
+// Each gives NULL when no movement qualifies.
+//
+// Average cost rules (moving weighted average per material and company, all warehouses):
+//   - An entry with a unit value and a quantity > 0 recomputes it, when the company's
+//     quantity after the entry is > 0, as (base * average + quantity * unit) / (base +
+//     quantity), where base is the quantity before the entry. Stock at or below zero
+//     carries no value, and stock whose cost is still unknown neither: base is then 0 and
+//     the average restarts at the entry's unit value.
+//   - An entry that leaves the company's quantity at or below zero, an entry without unit
+//     value or of quantity 0, every exit and every transfer between warehouses (TRA, TRM,
+//     which keep the company's stock) leave the average unchanged.
+//   - Before the first entry with a value the average is unknown (NULL).
+
+#include "Functions.h"
+
+#include <vector>
+
+namespace orvek::server {
+namespace {
+
+// The date argument in stored form (a date may also come as text in the session's form).
+std::optional<QByteArray> dateArgument(const Connection& c, sqlite3_value* value)
+{
+    const auto text = valueText(value);
+    if (!text)
+        return std::nullopt;
+    const auto date = sqlite3_value_type(value) == SQLITE_TEXT ? parseDate(*text, c.nls) : std::nullopt;
+    if (!date)
+        throw FunctionError(QStringLiteral("invalid date: '%1'").arg(*text));
+    return date->toUtf8();
+}
+
+// Binds (key1, key2, date) to lookup and returns its single column, or NULL without a row.
+void seek(Connection& c, sqlite3_context* context, const char* lookup, sqlite3_value* key1,
+          sqlite3_value* key2, sqlite3_value* dateValue)
+{
+    const auto date = dateArgument(c, dateValue);
+    if (!date || sqlite3_value_type(key1) == SQLITE_NULL || sqlite3_value_type(key2) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto run = c.run(lookup);
+    sqlite3_bind_value(run.get(), 1, key1);
+    sqlite3_bind_value(run.get(), 2, key2);
+    sqlite3_bind_text(run.get(), 3, date->constData(), static_cast<int>(date->size()), SQLITE_TRANSIENT);
+    if (run.step())
+        sqlite3_result_value(context, sqlite3_column_value(run.get(), 0));
+    else
+        sqlite3_result_null(context);
+}
+
+void saldoAnterior(Connection& c, sqlite3_context* context, sqlite3_value** args)
+{
+    seek(c, context,
+         "SELECT saldo_almoxarifado FROM orvek_mat__conta_corrente_estoque"
+         " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data_saldo < ?3"
+         " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1",
+         args[0], args[1], args[2]);
+}
+
+void estoqueAtualAlmoxarifado(Connection& c, sqlite3_context* context, sqlite3_value** args)
+{
+    seek(c, context,
+         "SELECT saldo_almoxarifado FROM orvek_mat__conta_corrente_estoque"
+         " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2 AND data_saldo <= ?3"
+         " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1",
+         args[0], args[1], args[2]);
+}
+
+void custoMedio(Connection& c, sqlite3_context* context, sqlite3_value** args)
+{
+    seek(c, context,
+         "SELECT custo_medio FROM orvek_mat__conta_corrente_estoque"
+         " WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data_saldo <= ?3"
+         " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1",
+         args[0], args[2], args[1]);
+}
+
+void custoMedioAnterior(Connection& c, sqlite3_context* context, sqlite3_value** args)
+{
+    seek(c, context,
+         "SELECT custo_medio FROM orvek_mat__conta_corrente_estoque"
+         " WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data_saldo < ?3"
+         " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1",
+         args[0], args[2], args[1]);
+}
+
+struct CompanyFigures {
+    double quantity = 0;
+    std::optional<double> averageCost;
+
+    void apply(const char* operation, const char* kind, double moved, std::optional<double> unitValue)
+    {
+        if (operation[0] != 'E') {
+            quantity -= moved;
+            return;
+        }
+        const bool transfer = qstrcmp(kind, "TRA") == 0 || qstrcmp(kind, "TRM") == 0;
+        if (!transfer && unitValue && moved > 0 && quantity + moved > 0) {
+            const double base = averageCost && quantity > 0 ? quantity : 0.0;
+            averageCost = (base * averageCost.value_or(0.0) + moved * *unitValue) / (base + moved);
+        }
+        quantity += moved;
+    }
+};
+
+std::optional<double> optionalDouble(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(statement, column);
+}
+
+// Trigger helper: sets saldo_empresa and custo_medio of the movement (material, empresa,
+// data, sequencial) and of every later movement of the material in the company, starting
+// from the figures of the movement before it.
+void recalculaCustoMedio(Connection& c, sqlite3_context* context, sqlite3_value** args)
+{
+    CompanyFigures figures;
+    {
+        auto before = c.run(
+            "SELECT saldo_empresa, custo_medio FROM orvek_mat__conta_corrente_estoque"
+            " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
+            "   AND (data_saldo, sequencial_material) < (?3, ?4)"
+            " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_value(before.get(), i + 1, args[i]);
+        if (before.step()) {
+            figures.quantity = sqlite3_column_double(before.get(), 0);
+            figures.averageCost = optionalDouble(before.get(), 1);
+        }
+    }
+    struct Result {
+        qint64 sequence;
+        CompanyFigures figures;
+    };
+    std::vector<Result> results;  // written after the read ends
+    {
+        auto from = c.run(
+            "SELECT sequencial_material, operacao, especie, quantidade, valor_unitario"
+            "  FROM orvek_mat__conta_corrente_estoque"
+            " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
+            "   AND (data_saldo, sequencial_material) >= (?3, ?4)"
+            " ORDER BY data_saldo, sequencial_material");
+        for (int i = 0; i < 4; ++i)
+            sqlite3_bind_value(from.get(), i + 1, args[i]);
+        while (from.step()) {
+            sqlite3_stmt* s = from.get();
+            figures.apply(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                          reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
+                          sqlite3_column_double(s, 3), optionalDouble(s, 4));
+            results.push_back({sqlite3_column_int64(s, 0), figures});
+        }
+    }
+    for (const Result& r : results) {
+        auto write = c.run(
+            "UPDATE orvek_mat__conta_corrente_estoque SET saldo_empresa = ?2, custo_medio = ?3"
+            " WHERE sequencial_material = ?1");
+        sqlite3_bind_int64(write.get(), 1, r.sequence);
+        sqlite3_bind_double(write.get(), 2, r.figures.quantity);
+        if (r.figures.averageCost)
+            sqlite3_bind_double(write.get(), 3, *r.figures.averageCost);
+        write.step();
+    }
+    sqlite3_result_null(context);
+}
+
+}  // namespace
+
+void registerStockFunctions(sqlite3* db, const std::shared_ptr<Connection>& connection)
+{
+    addFunction(db, connection, "orvek_mat__saldo_anterior", 3, saldoAnterior);
+    addFunction(db, connection, "orvek_mat__estoque_atual_almoxarifado", 3, estoqueAtualAlmoxarifado);
+    addFunction(db, connection, "orvek_mat__custo_medio", 3, custoMedio);
+    addFunction(db, connection, "orvek_mat__custo_medio_anterior", 3, custoMedioAnterior);
+    addFunction(db, connection, "orvek_mat__recalcula_custo_medio", 4, recalculaCustoMedio);
+}
+
+}  // namespace orvek::server
