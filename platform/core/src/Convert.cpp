@@ -20,13 +20,13 @@ qsizetype digitsFrom(const QString& text, qsizetype i) {
 }
 
 std::optional<long long> parseInteger(const QString& text) {
-    QString t = trimControl(text);
-    if (t.startsWith(QLatin1Char('+')))
-        t.remove(0, 1);
-    const qsizetype start = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const QString t = trimControl(text);
+    const bool sign = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'));
+    const qsizetype start = sign ? 1 : 0;
     if (t.size() == start || digitsFrom(t, start) != t.size() - start)
         return std::nullopt;
-    const std::string ascii = t.toStdString();
+    // from_chars takes a minus sign but no plus
+    const std::string ascii = t.mid(t.startsWith(QLatin1Char('+')) ? 1 : 0).toStdString();
     long long value = 0;
     const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (error != std::errc() || end != ascii.data() + ascii.size())
