@@ -1,10 +1,56 @@
-#include "dbe/dialect/Oracle.h"
+#include "Rewrites.h"
 
 namespace dbe::dialect {
 
-QStringList translate(const QString& oracleSql, const Options&)
+namespace {
+
+using namespace detail;
+
+// One statement (not a block) through every rewrite, in an order where each sees the
+// shapes it expects: joins before names change, DECODE after its arguments are mapped.
+QString translateStatement(const Toks& statement, const Options& options)
 {
-    return {oracleSql};
+    Toks toks = dropTrailingSemicolon(statement);
+    toks = ansiOuterJoins(toks, options.target);
+    toks = removeFromDual(toks);
+    toks = mapQualifiedNames(toks, options);
+    toks = renameNvl(toks);
+    toks = replaceSysdate(toks, options.target);
+    toks = rewriteDecode(toks, options.target);
+    toks = addDeleteFrom(toks);
+    return render(toks);
+}
+
+QString firstWord(const Toks& toks)
+{
+    const std::size_t first = nextSignificant(toks, 0);
+    return first < toks.size() && toks[first].kind == TokenKind::Word ? toks[first].text.toUpper()
+                                                                       : QStringLiteral("?");
+}
+
+QString translateBlockStatement(const Toks& statement, const Options& options)
+{
+    const QString keyword = firstWord(statement);
+    if (keyword == u"DELETE" || keyword == u"INSERT" || keyword == u"UPDATE")
+        return translateStatement(statement, options);
+    if (isProcedureCall(statement))
+        return translateStatement(procedureCallAsSelect(statement), options);
+    fail(QStringLiteral("Comando não suportado dentro de um bloco BEGIN ... END: %1.").arg(keyword));
+}
+
+}  // namespace
+
+QStringList translate(const QString& oracleSql, const Options& options)
+{
+    const Toks toks = lex(oracleSql);
+    if (isSetRoleWithPassword(toks))
+        return translateSetRole(toks, options.target);
+    if (!isBlock(toks))
+        return {translateStatement(toks, options)};
+    QStringList statements;
+    for (const Toks& statement : blockStatements(toks))
+        statements.append(translateBlockStatement(statement, options));
+    return statements;
 }
 
 }  // namespace dbe::dialect

@@ -1,0 +1,194 @@
+#include "Rewrites.h"
+
+namespace dbe::dialect::detail {
+
+namespace {
+
+// True when the significant token after i opens a parenthesis.
+bool callsWithParens(const Toks& toks, std::size_t i)
+{
+    const std::size_t next = nextSignificant(toks, i + 1);
+    return next < toks.size() && isPunct(toks[next], u"(");
+}
+
+// The indices of the parts of the plain-word qualified name starting at `first`
+// ("a", "a.b", "a.b.c"); empty when a part after a dot is not a plain word.
+std::vector<std::size_t> qualifiedNameParts(const Toks& toks, std::size_t first)
+{
+    std::vector<std::size_t> parts{first};
+    std::size_t i = first;
+    while (i + 2 < toks.size() && isPunct(toks[i + 1], u".")) {
+        if (toks[i + 2].kind == TokenKind::QuotedIdent)
+            return {};
+        if (toks[i + 2].kind != TokenKind::Word)
+            break;
+        i += 2;
+        parts.push_back(i);
+    }
+    return parts;
+}
+
+// The new spelling of a qualified name, or an empty text when it stays as written.
+// Names the adapter makes up are written in lower case; both backends fold them.
+QString mappedName(const QStringList& parts, const Options& options)
+{
+    const bool emulated = options.target == Dialect::SQLite
+        && options.emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
+    if (emulated && (parts.size() == 2 || parts.size() == 3))
+        return parts.join(QStringLiteral("__")).toLower();
+    if (options.target == Dialect::PostgreSQL && parts.size() == 3)
+        return (parts[0] + u'.' + parts[1] + QStringLiteral("__") + parts[2]).toLower();
+    return {};
+}
+
+// A single operand, a qualified name, a call or a parenthesised group needs no parentheses
+// of its own next to IS; anything else gets them.
+bool isAtomic(const Toks& operand)
+{
+    std::size_t i = nextSignificant(operand, 0);
+    if (i >= operand.size())
+        return true;
+    if (isPunct(operand[i], u"("))
+        i = closingParen(operand, i) + 1;
+    else {
+        while (i + 2 < operand.size() && isPunct(operand[i + 1], u"."))
+            i += 2;
+        ++i;
+        const std::size_t open = nextSignificant(operand, i);
+        if (open < operand.size() && isPunct(operand[open], u"(")
+            && operand[i - 1].kind == TokenKind::Word)
+            i = closingParen(operand, open) + 1;
+    }
+    return nextSignificant(operand, i) >= operand.size();
+}
+
+Toks parenthesisedUnlessAtomic(const Toks& operand)
+{
+    if (isAtomic(operand))
+        return operand;
+    Toks out{{TokenKind::Punct, QStringLiteral("(")}};
+    append(out, operand);
+    out.push_back({TokenKind::Punct, QStringLiteral(")")});
+    return out;
+}
+
+bool isNullLiteral(const Toks& operand)
+{
+    const std::size_t i = nextSignificant(operand, 0);
+    return i < operand.size() && isKeyword(operand[i], u"NULL")
+        && nextSignificant(operand, i + 1) >= operand.size();
+}
+
+// One WHEN of a DECODE: a NULL search value matches NULL, as in Oracle.
+Toks decodeWhen(const Toks& subject, const Toks& search, const Toks& result, Dialect target)
+{
+    Toks out = lex(QStringLiteral(" WHEN "));
+    append(out, parenthesisedUnlessAtomic(subject));
+    if (isNullLiteral(search)) {
+        append(out, lex(QStringLiteral(" IS NULL")));
+    } else {
+        append(out, lex(target == Dialect::SQLite ? QStringLiteral(" IS ")
+                                                  : QStringLiteral(" IS NOT DISTINCT FROM ")));
+        append(out, parenthesisedUnlessAtomic(search));
+    }
+    append(out, lex(QStringLiteral(" THEN ")));
+    append(out, result);
+    return out;
+}
+
+}  // namespace
+
+// NVL(a, b) -> COALESCE(a, b). Only the name changes; NVL must be followed by '('.
+Toks renameNvl(const Toks& toks)
+{
+    Toks out = toks;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (isKeyword(out[i], u"NVL") && !followsDot(out, i) && callsWithParens(out, i))
+            out[i].text = QStringLiteral("COALESCE");
+    return out;
+}
+
+// SYSDATE -> datetime('now','localtime') (SQLite) / LOCALTIMESTAMP(0) (PostgreSQL).
+// Only the bare word: not a qualified part, not a call.
+Toks replaceSysdate(const Toks& toks, Dialect target)
+{
+    const Toks now = lex(target == Dialect::SQLite ? QStringLiteral("datetime('now','localtime')")
+                                                   : QStringLiteral("LOCALTIMESTAMP(0)"));
+    Toks out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        const bool qualified = followsDot(toks, i)
+            || (i + 1 < toks.size() && isPunct(toks[i + 1], u"."));
+        if (isKeyword(toks[i], u"SYSDATE") && !qualified && !callsWithParens(toks, i))
+            append(out, now);
+        else
+            out.push_back(toks[i]);
+    }
+    return out;
+}
+
+// Schema-qualified names.
+//   SQLite, schema emulated:  ORVEK_MAT.MATERIAL -> orvek_mat__material,
+//                             ORVEK.PKG_ORVEK.GET_EMPRESA -> orvek__pkg_orvek__get_empresa()
+//   PostgreSQL:               ORVEK_MAT.MATERIAL unchanged,
+//                             ORVEK.PKG_ORVEK.GET_EMPRESA -> orvek.pkg_orvek__get_empresa()
+// A rewritten three-part name is a package function; without '(' it is called with "()".
+// Names with a quoted part, and alias.column (the alias is no emulated schema), stay.
+Toks mapQualifiedNames(const Toks& toks, const Options& options)
+{
+    Toks out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        if (toks[i].kind != TokenKind::Word || followsDot(toks, i)) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        const std::vector<std::size_t> parts = qualifiedNameParts(toks, i);
+        QStringList names;
+        for (std::size_t part : parts)
+            names.append(toks[part].text);
+        const QString mapped = names.isEmpty() ? QString() : mappedName(names, options);
+        if (mapped.isEmpty()) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        out.push_back({TokenKind::Word, mapped});
+        i = parts.back();
+        if (parts.size() == 3 && !callsWithParens(toks, i))
+            append(out, lex(QStringLiteral("()")));
+    }
+    return out;
+}
+
+// DECODE(x, s1, r1, ..., sN, rN [, d]) -> CASE WHEN x IS s1 THEN r1 ... [ELSE d] END
+// (PostgreSQL: IS NOT DISTINCT FROM; a literal NULL search value: x IS NULL).
+// Needs at least three arguments; DECODEs inside the arguments are rewritten too.
+Toks rewriteDecode(const Toks& toks, Dialect target)
+{
+    Toks out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        if (!isKeyword(toks[i], u"DECODE") || followsDot(toks, i) || !callsWithParens(toks, i)) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        const std::size_t open = nextSignificant(toks, i + 1);
+        const std::size_t close = closingParen(toks, open);
+        std::vector<Toks> args;
+        for (Span arg : splitTopLevel(toks, {open + 1, close},
+                                      [&](std::size_t k) { return isPunct(toks[k], u","); }))
+            args.push_back(trimmed(rewriteDecode(slice(toks, arg), target)));
+        if (args.size() < 3)
+            fail(QStringLiteral("DECODE precisa de pelo menos três argumentos."));
+        append(out, lex(QStringLiteral("CASE")));
+        std::size_t k = 1;
+        for (; k + 1 < args.size(); k += 2)
+            append(out, decodeWhen(args[0], args[k], args[k + 1], target));
+        if (k < args.size()) {
+            append(out, lex(QStringLiteral(" ELSE ")));
+            append(out, args[k]);
+        }
+        append(out, lex(QStringLiteral(" END")));
+        i = close;
+    }
+    return out;
+}
+
+}  // namespace dbe::dialect::detail

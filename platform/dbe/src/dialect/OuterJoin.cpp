@@ -1,0 +1,306 @@
+#include "Rewrites.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace dbe::dialect::detail {
+
+namespace {
+
+bool isAnyKeyword(const Tok& tok, std::initializer_list<const char16_t*> words)
+{
+    for (const char16_t* word : words)
+        if (isKeyword(tok, word))
+            return true;
+    return false;
+}
+
+// Index of the first token at depth 0 of the span that `accept` takes, or span.end.
+template <typename Accept>
+std::size_t findTopLevel(const Toks& toks, Span span, Accept accept)
+{
+    for (std::size_t i = span.begin; i < span.end; ++i) {
+        if (isPunct(toks[i], u"("))
+            i = closingParen(toks, i);
+        else if (accept(toks[i]))
+            return i;
+    }
+    return span.end;
+}
+
+bool hasMarker(const Toks& toks, Span span)
+{
+    for (std::size_t i = span.begin; i < span.end; ++i)
+        if (isJoinMarker(toks, i))
+            return true;
+    return false;
+}
+
+// The table a marked column belongs to: "O" in "O.CODIGO(+)".
+QString markedTable(const Toks& toks, std::size_t marker)
+{
+    const std::size_t column = previousSignificant(toks, marker);
+    if (column == npos || column < 2 || toks[column].kind != TokenKind::Word
+        || !isPunct(toks[column - 1], u".") || toks[column - 2].kind != TokenKind::Word)
+        fail(QStringLiteral(
+            "A junção externa (+) precisa de uma coluna qualificada pela tabela (t.coluna(+))."));
+    return toks[column - 2].text;
+}
+
+Toks withoutMarkers(const Toks& toks)
+{
+    Toks out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        if (isJoinMarker(toks, i))
+            i = closingParen(toks, i);
+        else
+            out.push_back(toks[i]);
+    }
+    return out;
+}
+
+// The name the rest of the query uses for a FROM item: its alias, else its table name.
+QString itemName(const Toks& item)
+{
+    const std::size_t last = previousSignificant(item, item.size());
+    return last != npos && item[last].kind == TokenKind::Word ? item[last].text : QString();
+}
+
+struct FromItem {
+    Toks text;
+    QString name;
+    std::vector<Toks> joinTerms;  // its (+) conditions, markers removed
+};
+
+FromItem* findItem(std::vector<FromItem>& items, const QString& name)
+{
+    for (FromItem& item : items)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+std::vector<FromItem> fromItems(const Toks& toks, Span body)
+{
+    std::vector<FromItem> items;
+    for (Span piece : splitTopLevel(toks, body, [&](std::size_t k) { return isPunct(toks[k], u","); })) {
+        if (findTopLevel(toks, piece, [](const Tok& t) { return isKeyword(t, u"JOIN"); }) < piece.end)
+            fail(QStringLiteral(
+                "A junção externa (+) não pode ser combinada com JOIN na mesma cláusula FROM."));
+        const Toks text = trimmed(toks, piece);
+        items.push_back({text, itemName(text), {}});
+    }
+    return items;
+}
+
+// The AND-terms of a WHERE body; the AND of a BETWEEN does not split.
+std::vector<Span> whereTerms(const Toks& toks, Span body)
+{
+    bool between = false;
+    return splitTopLevel(toks, body, [&](std::size_t k) {
+        if (isKeyword(toks[k], u"OR"))
+            fail(QStringLiteral(
+                "A junção externa (+) não é aceita numa cláusula WHERE com OR fora de parênteses."));
+        if (isKeyword(toks[k], u"BETWEEN"))
+            between = true;
+        else if (isKeyword(toks[k], u"AND") && std::exchange(between, false) == false)
+            return true;
+        return false;
+    });
+}
+
+// True when the join terms of `item` name a table in `pending` other than itself.
+bool dependsOnPending(const FromItem& item, const std::vector<const FromItem*>& pending)
+{
+    for (const Toks& term : item.joinTerms)
+        for (std::size_t i = 0; i + 1 < term.size(); ++i)
+            if (term[i].kind == TokenKind::Word && isPunct(term[i + 1], u"."))
+                for (const FromItem* other : pending)
+                    if (other != &item && other->name.compare(term[i].text, Qt::CaseInsensitive) == 0)
+                        return true;
+    return false;
+}
+
+// Marked tables in FROM order, each after the marked tables its ON terms name.
+std::vector<const FromItem*> joinOrder(const std::vector<FromItem>& items)
+{
+    std::vector<const FromItem*> pending;
+    for (const FromItem& item : items)
+        if (!item.joinTerms.empty())
+            pending.push_back(&item);
+    std::vector<const FromItem*> order;
+    while (!pending.empty()) {
+        auto ready = std::find_if(pending.begin(), pending.end(),
+                                  [&](const FromItem* item) { return !dependsOnPending(*item, pending); });
+        if (ready == pending.end())
+            fail(QStringLiteral("As junções externas (+) formam um ciclo entre as tabelas."));
+        order.push_back(*ready);
+        pending.erase(ready);
+    }
+    return order;
+}
+
+Toks joinedFromList(const std::vector<FromItem>& items, Dialect target)
+{
+    // PostgreSQL's ON sees only the tables before it in the join chain, so no comma
+    // may come before a LEFT JOIN there; SQLite keeps the comma list for its planner.
+    const Toks separator = lex(target == Dialect::SQLite ? QStringLiteral(", ")
+                                                          : QStringLiteral(" CROSS JOIN "));
+    Toks out;
+    int unmarked = 0;
+    for (const FromItem& item : items) {
+        if (!item.joinTerms.empty())
+            continue;
+        if (unmarked++ > 0)
+            append(out, separator);
+        append(out, item.text);
+    }
+    if (unmarked == 0)
+        fail(QStringLiteral("A junção externa (+) marca todas as tabelas da cláusula FROM."));
+    for (const FromItem* item : joinOrder(items)) {
+        append(out, lex(QStringLiteral(" LEFT JOIN ")));
+        append(out, item->text);
+        append(out, lex(QStringLiteral(" ON ")));
+        for (std::size_t t = 0; t < item->joinTerms.size(); ++t) {
+            if (t > 0)
+                append(out, lex(QStringLiteral(" AND ")));
+            append(out, item->joinTerms[t]);
+        }
+    }
+    return out;
+}
+
+// Marks the blanks of [from, to) for removal; comments there stay.
+void dropSpacesFrom(const Toks& toks, std::vector<bool>& drop, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i)
+        if (toks[i].kind == TokenKind::Space)
+            drop[i] = true;
+}
+
+// One SELECT of a query whose WHERE holds (+) terms:
+//   SELECT .. FROM a, b, c WHERE a.x = b.x AND c.y(+) = a.y AND k = 1
+//   -> SELECT .. FROM a CROSS JOIN b LEFT JOIN c ON c.y = a.y WHERE a.x = b.x AND k = 1
+// (SQLite: "FROM a, b LEFT JOIN c ..."). Preconditions: the markers stand only in AND-terms
+// of the WHERE, each term marks columns of one table, the FROM list is a plain comma list
+// and at least one of its tables is unmarked.
+Toks rewriteBranch(const Toks& toks, Span branch, Dialect target)
+{
+    const auto keywordIs = [](std::initializer_list<const char16_t*> words) {
+        return [words](const Tok& t) { return isAnyKeyword(t, words); };
+    };
+    const std::size_t from = findTopLevel(toks, branch, keywordIs({u"FROM"}));
+    const std::size_t where = findTopLevel(toks, {from, branch.end}, keywordIs({u"WHERE"}));
+    const std::size_t whereEnd = findTopLevel(
+        toks, {where, branch.end},
+        keywordIs({u"GROUP", u"ORDER", u"HAVING", u"CONNECT", u"START"}));
+    if (where == branch.end || hasMarker(toks, {branch.begin, where})
+        || hasMarker(toks, {whereEnd, branch.end}))
+        fail(QStringLiteral(
+            "A junção externa (+) só é aceita em condições da cláusula WHERE de um SELECT."));
+
+    std::vector<FromItem> items = fromItems(toks, {from + 1, where});
+    const std::vector<Span> terms = whereTerms(toks, {where + 1, whereEnd});
+    std::vector<bool> drop(toks.size(), false);
+    bool keptAny = false;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        const std::size_t first = nextSignificant(toks, terms[k].begin);
+        const std::size_t last = previousSignificant(toks, terms[k].end);
+        if (first >= terms[k].end)
+            continue;
+        const Span term{first, last + 1};
+        const bool joinTerm = hasMarker(toks, term);
+        if (joinTerm) {
+            QString table;
+            for (std::size_t i = term.begin; i < term.end; ++i) {
+                if (!isJoinMarker(toks, i))
+                    continue;
+                const QString marked = markedTable(toks, i);
+                if (!table.isEmpty() && table.compare(marked, Qt::CaseInsensitive) != 0)
+                    fail(QStringLiteral("Uma condição com (+) marca mais de uma tabela."));
+                table = marked;
+            }
+            FromItem* item = findItem(items, table);
+            if (!item)
+                fail(QStringLiteral(
+                    "A junção externa (+) marca a tabela %1, que não está na cláusula FROM.").arg(table));
+            item->joinTerms.push_back(trimmed(withoutMarkers(slice(toks, term))));
+            std::fill(drop.begin() + term.begin, drop.begin() + term.end, true);
+        }
+        // The AND before a term goes with it, and also before the first term kept.
+        if (k > 0 && (joinTerm || !keptAny)) {
+            drop[terms[k].begin - 1] = true;
+            dropSpacesFrom(toks, drop, terms[k].begin, first);
+        }
+        keptAny = keptAny || !joinTerm;
+    }
+    if (!keptAny) {
+        drop[where] = true;
+        dropSpacesFrom(toks, drop, where + 1, nextSignificant(toks, where + 1));
+    }
+
+    Toks out = slice(toks, {branch.begin, from + 1});
+    append(out, slice(toks, {from + 1, nextSignificant(toks, from + 1)}));
+    append(out, joinedFromList(items, target));
+    append(out, slice(toks, {previousSignificant(toks, where) + 1, where}));
+    // Blanks on both sides of a removed stretch collapse into one, a line break preferred.
+    bool dropped = false;
+    for (std::size_t i = where; i < branch.end; ++i) {
+        if (drop[i]) {
+            dropped = true;
+        } else if (dropped && toks[i].kind == TokenKind::Space && out.back().kind == TokenKind::Space) {
+            if (toks[i].text.contains(u'\n'))
+                out.back() = toks[i];
+        } else {
+            out.push_back(toks[i]);
+            dropped = false;
+        }
+    }
+    return out;
+}
+
+// Rewrites the queries inside every parenthesised group first, then each SELECT of this
+// level's UNION/INTERSECT/MINUS chain that carries markers.
+Toks rewriteQuery(const Toks& toks, Dialect target)
+{
+    Toks work;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        if (!isPunct(toks[i], u"(")) {
+            work.push_back(toks[i]);
+            continue;
+        }
+        const std::size_t close = closingParen(toks, i);
+        if (isJoinMarker(toks, i)) {
+            append(work, slice(toks, {i, close + 1}));
+        } else {
+            work.push_back(toks[i]);
+            append(work, rewriteQuery(slice(toks, {i + 1, close}), target));
+            work.push_back(toks[close]);
+        }
+        i = close;
+    }
+    if (!hasMarker(work, {0, work.size()}))
+        return work;
+
+    const std::vector<Span> branches = splitTopLevel(work, {0, work.size()}, [&](std::size_t k) {
+        return isAnyKeyword(work[k], {u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT"});
+    });
+    Toks out;
+    for (std::size_t b = 0; b < branches.size(); ++b) {
+        if (b > 0)
+            out.push_back(work[branches[b].begin - 1]);
+        append(out, hasMarker(work, branches[b]) ? rewriteBranch(work, branches[b], target)
+                                                 : slice(work, branches[b]));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The Oracle outer join "(+)" -> ANSI LEFT JOIN, in every SELECT of the statement.
+Toks ansiOuterJoins(const Toks& toks, Dialect target)
+{
+    return rewriteQuery(toks, target);
+}
+
+}  // namespace dbe::dialect::detail

@@ -1,0 +1,201 @@
+#include "Rewrites.h"
+
+namespace dbe::dialect::detail {
+
+namespace {
+
+std::vector<std::size_t> significantIndices(const Toks& toks)
+{
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < toks.size(); ++i)
+        if (!isTrivia(toks[i]))
+            indices.push_back(i);
+    return indices;
+}
+
+bool startsWith(const Toks& toks, QStringView word)
+{
+    const std::size_t first = nextSignificant(toks, 0);
+    return first < toks.size() && isKeyword(toks[first], word);
+}
+
+bool endsClauseAfterDual(const Tok& tok)
+{
+    static const char16_t* const keywords[] = {u"WHERE", u"UNION", u"INTERSECT", u"MINUS",
+                                               u"EXCEPT", u"ORDER", u"GROUP", u"HAVING"};
+    if (isPunct(tok, u")") || isPunct(tok, u";"))
+        return true;
+    for (const char16_t* keyword : keywords)
+        if (isKeyword(tok, keyword))
+            return true;
+    return false;
+}
+
+// The password of SET ROLE as SQL text: a parameter or a string literal as written, an
+// unquoted word as a string literal of its exact case.
+QString passwordOperand(const Tok& tok)
+{
+    if (tok.kind == TokenKind::Parameter || tok.kind == TokenKind::String)
+        return tok.text;
+    if (tok.kind == TokenKind::Word)
+        return u'\'' + tok.text + u'\'';
+    return {};
+}
+
+}  // namespace
+
+// SELECT 1 FROM DUAL WHERE x -> SELECT 1 WHERE x (both backends select without FROM).
+// DUAL must end its FROM clause: an alias or a further table after it is refused.
+Toks removeFromDual(const Toks& toks)
+{
+    Toks out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        const std::size_t dual = nextSignificant(toks, i + 1);
+        const bool fromDual = isKeyword(toks[i], u"FROM") && dual < toks.size()
+            && isKeyword(toks[dual], u"DUAL")
+            && !(dual + 1 < toks.size() && isPunct(toks[dual + 1], u"."));
+        if (!fromDual) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        const std::size_t after = nextSignificant(toks, dual + 1);
+        if (after < toks.size() && !endsClauseAfterDual(toks[after]))
+            fail(QStringLiteral("FROM DUAL seguido de apelido ou de outra tabela não é suportado."));
+        while (!out.empty() && out.back().kind == TokenKind::Space)
+            out.pop_back();
+        for (std::size_t k = i + 1; k < dual; ++k)
+            if (isTrivia(toks[k]) && toks[k].kind != TokenKind::Space)
+                out.push_back(toks[k]);
+        i = dual;
+    }
+    return out;
+}
+
+// DELETE t WHERE c -> DELETE FROM t WHERE c; DELETE t -> DELETE FROM t.
+Toks addDeleteFrom(const Toks& toks)
+{
+    const std::size_t keyword = nextSignificant(toks, 0);
+    if (keyword >= toks.size() || !isKeyword(toks[keyword], u"DELETE"))
+        return toks;
+    const std::size_t next = nextSignificant(toks, keyword + 1);
+    if (next < toks.size() && isKeyword(toks[next], u"FROM"))
+        return toks;
+    Toks out = slice(toks, {0, keyword + 1});
+    append(out, lex(QStringLiteral(" FROM")));
+    append(out, slice(toks, {keyword + 1, toks.size()}));
+    return out;
+}
+
+// SELECT 1; -> SELECT 1. A second statement after the ';' is refused: outside a block
+// the text holds one statement.
+Toks dropTrailingSemicolon(const Toks& toks)
+{
+    const std::vector<Span> pieces =
+        splitTopLevel(toks, {0, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
+    for (std::size_t p = 1; p < pieces.size(); ++p)
+        if (nextSignificant(toks, pieces[p].begin) < pieces[p].end)
+            fail(QStringLiteral(
+                "O texto traz mais de um comando SQL; use um bloco BEGIN ... END."));
+    if (pieces.size() == 1)
+        return toks;
+    Toks out = slice(toks, pieces[0]);
+    append(out, slice(toks, {pieces[0].end + 1, toks.size()}));
+    return out;
+}
+
+bool isSetRoleWithPassword(const Toks& toks)
+{
+    const std::vector<std::size_t> words = significantIndices(toks);
+    if (words.size() < 2 || !isKeyword(toks[words[0]], u"SET") || !isKeyword(toks[words[1]], u"ROLE"))
+        return false;
+    for (std::size_t i : words)
+        if (isKeyword(toks[i], u"IDENTIFIED"))
+            return true;
+    return false;
+}
+
+// SET ROLE r IDENTIFIED BY p ->
+//   SQLite:     SELECT set_role('r', p)
+//   PostgreSQL: SELECT set_role('r', p); SET ROLE r
+// p may be a parameter, a string literal or an unquoted word. The messages never quote
+// the statement: it may hold the password.
+QStringList translateSetRole(const Toks& toks, Dialect target)
+{
+    const Toks clean = dropTrailingSemicolon(toks);
+    const std::vector<std::size_t> words = significantIndices(clean);
+    const bool shaped = words.size() == 6 && clean[words[2]].kind == TokenKind::Word
+        && isKeyword(clean[words[3]], u"IDENTIFIED") && isKeyword(clean[words[4]], u"BY");
+    const QString password = shaped ? passwordOperand(clean[words[5]]) : QString();
+    if (password.isEmpty())
+        fail(QStringLiteral("SET ROLE em forma não suportada: use SET ROLE papel IDENTIFIED BY senha."));
+    const QString role = clean[words[2]].text;
+    QStringList statements{QStringLiteral("SELECT set_role('%1', %2)").arg(role, password)};
+    if (target == Dialect::PostgreSQL)
+        statements.append(QStringLiteral("SET ROLE ") + role);
+    return statements;
+}
+
+bool isBlock(const Toks& toks)
+{
+    return startsWith(toks, u"BEGIN");
+}
+
+// BEGIN s1; s2; END; -> [s1, s2] (each trimmed, in order).
+std::vector<Toks> blockStatements(const Toks& toks)
+{
+    const std::size_t begin = nextSignificant(toks, 0);
+    const std::vector<Span> pieces = splitTopLevel(
+        toks, {begin + 1, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
+    std::vector<Toks> statements;
+    bool ended = false;
+    for (Span piece : pieces) {
+        const Toks statement = trimmed(toks, piece);
+        const std::vector<std::size_t> words = significantIndices(statement);
+        if (words.empty())
+            continue;
+        if (ended)
+            fail(QStringLiteral("Texto após o END do bloco BEGIN ... END."));
+        if (words.size() == 1 && isKeyword(statement[words[0]], u"END"))
+            ended = true;
+        else
+            statements.push_back(statement);
+    }
+    if (!ended)
+        fail(QStringLiteral("Bloco BEGIN sem o END final."));
+    if (statements.empty())
+        fail(QStringLiteral("Bloco BEGIN ... END sem comandos."));
+    return statements;
+}
+
+// name, name(args), s.p.f(args): a procedure call of a block.
+bool isProcedureCall(const Toks& toks)
+{
+    std::size_t i = nextSignificant(toks, 0);
+    if (i >= toks.size() || toks[i].kind != TokenKind::Word)
+        return false;
+    while (i + 2 < toks.size() && isPunct(toks[i + 1], u".") && toks[i + 2].kind == TokenKind::Word)
+        i += 2;
+    std::size_t next = nextSignificant(toks, i + 1);
+    if (next < toks.size() && isPunct(toks[next], u"("))
+        next = nextSignificant(toks, closingParen(toks, next) + 1);
+    return next >= toks.size();
+}
+
+// ORVEK.SET_NLS_PARAMETERS -> SELECT orvek.set_nls_parameters()
+// ORVEK.PKG_ORVEK.SET_EMPRESA(:empresa) -> SELECT orvek.pkg_orvek.set_empresa(:empresa)
+// The name is lower-cased here and mapped later like any qualified name.
+Toks procedureCallAsSelect(const Toks& toks)
+{
+    Toks out = lex(QStringLiteral("SELECT "));
+    std::size_t i = nextSignificant(toks, 0);
+    for (; i < toks.size() && !isTrivia(toks[i]) && !isPunct(toks[i], u"("); ++i)
+        out.push_back({toks[i].kind, toks[i].text.toLower()});
+    const std::size_t open = nextSignificant(toks, i);
+    if (open < toks.size())
+        append(out, slice(toks, {open, closingParen(toks, open) + 1}));
+    else
+        append(out, lex(QStringLiteral("()")));
+    return out;
+}
+
+}  // namespace dbe::dialect::detail

@@ -1,0 +1,113 @@
+#include "TokenList.h"
+
+#include "core/Errors.h"
+
+namespace dbe::dialect::detail {
+
+Toks lex(const QString& text)
+{
+    Toks toks;
+    for (const Token& token : tokenize(text))
+        toks.push_back({token.kind, text.mid(token.start, token.length)});
+    return toks;
+}
+
+QString render(const Toks& toks)
+{
+    QString out;
+    for (const Tok& tok : toks)
+        out += tok.text;
+    return out;
+}
+
+Toks slice(const Toks& toks, Span span)
+{
+    return Toks(toks.begin() + span.begin, toks.begin() + span.end);
+}
+
+void append(Toks& out, const Toks& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+bool isTrivia(const Tok& tok)
+{
+    return tok.kind == TokenKind::Space || tok.kind == TokenKind::LineComment
+        || tok.kind == TokenKind::BlockComment;
+}
+
+bool isKeyword(const Tok& tok, QStringView word)
+{
+    return tok.kind == TokenKind::Word && tok.text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isPunct(const Tok& tok, QStringView punct)
+{
+    return tok.kind == TokenKind::Punct && tok.text == punct;
+}
+
+bool followsDot(const Toks& toks, std::size_t i)
+{
+    return i > 0 && isPunct(toks[i - 1], u".");
+}
+
+std::size_t nextSignificant(const Toks& toks, std::size_t i)
+{
+    while (i < toks.size() && isTrivia(toks[i]))
+        ++i;
+    return i;
+}
+
+std::size_t previousSignificant(const Toks& toks, std::size_t i)
+{
+    while (i > 0) {
+        --i;
+        if (!isTrivia(toks[i]))
+            return i;
+    }
+    return npos;
+}
+
+std::size_t closingParen(const Toks& toks, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < toks.size(); ++i) {
+        if (isPunct(toks[i], u"("))
+            ++depth;
+        else if (isPunct(toks[i], u")") && --depth == 0)
+            return i;
+    }
+    fail(QStringLiteral("Parêntese aberto sem o fechamento correspondente no comando SQL."));
+}
+
+Toks trimmed(const Toks& toks, Span span)
+{
+    std::size_t begin = span.begin;
+    std::size_t end = span.end;
+    while (begin < end && toks[begin].kind == TokenKind::Space)
+        ++begin;
+    while (end > begin && toks[end - 1].kind == TokenKind::Space)
+        --end;
+    Toks out = slice(toks, {begin, end});
+    if (!out.empty() && out.back().kind == TokenKind::LineComment)
+        out.push_back({TokenKind::Space, QStringLiteral("\n")});
+    return out;
+}
+
+bool isJoinMarker(const Toks& toks, std::size_t open)
+{
+    if (!isPunct(toks[open], u"("))
+        return false;
+    const std::size_t plus = nextSignificant(toks, open + 1);
+    if (plus >= toks.size() || !isPunct(toks[plus], u"+"))
+        return false;
+    const std::size_t close = nextSignificant(toks, plus + 1);
+    return close < toks.size() && isPunct(toks[close], u")");
+}
+
+void fail(const QString& message)
+{
+    throw core::DatabaseError(message);
+}
+
+}  // namespace dbe::dialect::detail

@@ -1,0 +1,75 @@
+#pragma once
+
+// Token lists the dialect rewrites work on: each token keeps its own text, so a rewrite
+// can cut, move and insert tokens and the untouched ones render back as they were.
+
+#include "dbe/dialect/Tokenizer.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <vector>
+
+namespace dbe::dialect::detail {
+
+struct Tok {
+    TokenKind kind;
+    QString text;
+};
+using Toks = std::vector<Tok>;
+
+// Half-open range [begin, end) of indices into a token list.
+struct Span {
+    std::size_t begin;
+    std::size_t end;
+};
+
+Toks lex(const QString& text);
+QString render(const Toks& toks);
+Toks slice(const Toks& toks, Span span);
+void append(Toks& out, const Toks& more);
+
+bool isTrivia(const Tok& tok);  // blanks and comments
+bool isKeyword(const Tok& tok, QStringView word);  // a word, without regard to case
+bool isPunct(const Tok& tok, QStringView punct);
+// True when toks[i] follows a '.' directly: the part of a qualified name after its first.
+bool followsDot(const Toks& toks, std::size_t i);
+
+// Index of the first significant token at or after i (toks.size() when none).
+std::size_t nextSignificant(const Toks& toks, std::size_t i);
+// Index of the last significant token before i, or npos.
+std::size_t previousSignificant(const Toks& toks, std::size_t i);
+inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+// Index of the ')' that closes the '(' at `open`; raises when the text ends first.
+std::size_t closingParen(const Toks& toks, std::size_t open);
+
+// The pieces of a span between tokens at parenthesis depth 0 that `isSeparator` accepts.
+template <typename Separator>
+std::vector<Span> splitTopLevel(const Toks& toks, Span span, Separator isSeparator)
+{
+    std::vector<Span> pieces;
+    std::size_t start = span.begin;
+    for (std::size_t i = span.begin; i < span.end; ++i) {
+        if (isPunct(toks[i], u"(")) {
+            i = closingParen(toks, i);
+        } else if (isSeparator(i)) {
+            pieces.push_back({start, i});
+            start = i + 1;
+        }
+    }
+    pieces.push_back({start, span.end});
+    return pieces;
+}
+
+// The tokens of a span without the blanks at both ends. A line comment left at the end
+// keeps a line break after it, so text placed behind it stays live.
+Toks trimmed(const Toks& toks, Span span);
+inline Toks trimmed(const Toks& toks) { return trimmed(toks, {0, toks.size()}); }
+
+// True when the '(' at `open` starts the outer-join marker "(+)".
+bool isJoinMarker(const Toks& toks, std::size_t open);
+
+[[noreturn]] void fail(const QString& message);
+
+}  // namespace dbe::dialect::detail
