@@ -1,0 +1,108 @@
+#include "Drivers.h"
+#include "PgStatement.h"
+
+#include "core/Errors.h"
+#include "dbe/dialect/Tokenizer.h"
+
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+namespace dbe {
+
+namespace postgres {
+namespace {
+
+// The highest $N placeholder outside quoted text and comments.
+int countPlaceholders(const QString& sql) {
+    int highest = 0;
+    for (const dialect::Token& t : dialect::tokenize(sql)) {
+        if ((t.kind != dialect::TokenKind::Punct && t.kind != dialect::TokenKind::Word)
+            || sql.at(t.start) != u'$')
+            continue;
+        int n = 0;
+        for (qsizetype i = t.start + 1; i < sql.size() && sql.at(i).isDigit(); ++i)
+            n = n * 10 + sql.at(i).digitValue();
+        highest = std::max(highest, n);
+    }
+    return highest;
+}
+
+void ignoreNotice(void*, const char*) {}
+
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(std::shared_ptr<PGconn> conn) : conn_(std::move(conn)) {}
+
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+
+    std::unique_ptr<Statement> prepare(const QString& backendSql) override {
+        return std::make_unique<PgStatement>(conn_, "orvek_" + QByteArray::number(++statements_),
+                                             backendSql.toUtf8(), countPlaceholders(backendSql));
+    }
+
+    void executeDirect(const QString& backendSql) override {
+        checked(conn_.get(), PQexec(conn_.get(), backendSql.toUtf8().constData()));
+    }
+
+    void* nativeHandle() const override { return conn_.get(); }
+
+private:
+    std::shared_ptr<PGconn> conn_;
+    unsigned long long statements_ = 0;
+};
+
+// The libpq message of a failed connection, with any echo of the password masked.
+QString connectionError(PGconn* conn, const QString& password) {
+    QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (!password.isEmpty())
+        message.replace(password, QStringLiteral("****"));
+    return message;
+}
+
+class PgDriver final : public Driver {
+public:
+    QString name() const override { return QStringLiteral("POSTGRESQL"); }
+
+    // "SERVER NAME" is a conninfo; the account goes in its own keywords, so the password
+    // is never part of a text that could be shown.
+    std::unique_ptr<Connection> connect(const ParamList& params) override {
+        std::vector<QByteArray> keys{"dbname", "client_encoding", "fallback_application_name"};
+        std::vector<QByteArray> values{params.value(QStringLiteral("SERVER NAME")).toUtf8(), "UTF8",
+                                       "orvek"};
+        const QString user = params.value(QStringLiteral("USER NAME"));
+        const QString password = params.value(QStringLiteral("PASSWORD"));
+        if (!user.isEmpty()) {
+            keys.emplace_back("user");
+            values.push_back(user.toUtf8());
+        }
+        if (!password.isEmpty()) {
+            keys.emplace_back("password");
+            values.push_back(password.toUtf8());
+        }
+        std::vector<const char*> k, v;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+
+        std::shared_ptr<PGconn> conn(PQconnectdbParams(k.data(), v.data(), 1), PQfinish);
+        if (!conn)
+            throw std::bad_alloc();
+        if (PQstatus(conn.get()) != CONNECTION_OK)
+            throw core::DatabaseError(connectionError(conn.get(), password));
+        PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
+        return std::make_unique<PgConnection>(std::move(conn));
+    }
+};
+
+}  // namespace
+}  // namespace postgres
+
+std::unique_ptr<Driver> makePostgresDriver() {
+    return std::make_unique<postgres::PgDriver>();
+}
+
+}  // namespace dbe

@@ -1,0 +1,536 @@
+-- Schema of the stock database on PostgreSQL. Run once, by the database owner, on an
+-- empty database. The role password is set afterwards, never here:
+--   SELECT orvek.define_senha_papel('ORVEK_USER', <password from the settings>);
+--   GRANT orvek_user TO <login that runs the module>;
+--
+-- Names: the server's schemas are real schemas; a package function s.p.f is s.p__f.
+-- Dates are timestamp(0), like the original server's dates (a date with a time of day).
+-- Codes are integer; quantities and values numeric.
+
+SET client_min_messages = warning;
+
+CREATE SCHEMA orvek;
+CREATE SCHEMA orvek_mat;
+CREATE SCHEMA orvek_fis;
+CREATE SCHEMA orvek_ger;
+CREATE SCHEMA orvek_fin;
+
+-- The role is shared by every database of the cluster, so it may exist already.
+DO $$
+BEGIN
+    CREATE ROLE orvek_user NOLOGIN;
+EXCEPTION WHEN duplicate_object THEN
+    NULL;
+END $$;
+
+------------------------------------------------------------------------------------------
+-- Session state
+------------------------------------------------------------------------------------------
+
+-- Identifies the current connection for the rows only it may see. A process id alone is
+-- reused by later connections; with the start time of the process it is not.
+CREATE FUNCTION orvek.sessao_atual() RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT pg_backend_pid()::text || '@' || extract(epoch FROM backend_start)::text
+      FROM pg_stat_activity
+     WHERE pid = pg_backend_pid()
+$$;
+
+-- Connections that ended leave their private rows behind; these go with the next set-up.
+CREATE FUNCTION orvek.sessao_viva(p_sessao text) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+    SELECT EXISTS (SELECT 1 FROM pg_stat_activity
+                    WHERE pid::text || '@' || extract(epoch FROM backend_start)::text = p_sessao)
+$$;
+
+-- Parameters a host leaves for the module on its own connection.
+CREATE TABLE orvek.orvek_session_linha (
+    sessao  text NOT NULL DEFAULT orvek.sessao_atual(),
+    name    text,
+    c_value text,
+    n_value numeric
+);
+CREATE INDEX orvek_session_linha_sessao ON orvek.orvek_session_linha (sessao);
+CREATE VIEW orvek.orvek_session AS
+    SELECT name, c_value, n_value FROM orvek.orvek_session_linha
+     WHERE sessao = orvek.sessao_atual();
+
+-- Value lists: each connection sees and removes only its own rows. Text written into
+-- NUMERO and DATA is read by the server's input rules for the column's type; dates follow
+-- the session's DateStyle (day first once SET_NLS_PARAMETERS ran). A number with a decimal
+-- comma is refused like any text that is no number.
+CREATE TABLE orvek.clausula_in_linha (
+    sessao   text NOT NULL DEFAULT orvek.sessao_atual(),
+    chave    integer,
+    numero   numeric,
+    data     timestamp(0),
+    caracter text
+);
+CREATE INDEX clausula_in_linha_chave ON orvek.clausula_in_linha (sessao, chave);
+CREATE VIEW orvek.clausula_in AS
+    SELECT chave, numero, data, caracter FROM orvek.clausula_in_linha
+     WHERE sessao = orvek.sessao_atual();
+
+-- Day-first dates written as text; results keep the ISO form the engine reads.
+CREATE FUNCTION orvek.set_nls_parameters() RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+BEGIN
+    PERFORM set_config('DateStyle', 'ISO, DMY', false);
+    DELETE FROM orvek.clausula_in_linha WHERE NOT orvek.sessao_viva(sessao);
+    DELETE FROM orvek.orvek_session_linha WHERE NOT orvek.sessao_viva(sessao);
+END $$;
+
+-- The current company lives in a setting of the connection; null until one is set.
+CREATE FUNCTION orvek.pkg_orvek__set_empresa(p_codigo double precision) RETURNS void
+LANGUAGE sql AS $$
+    SELECT set_config('orvek.empresa', coalesce(round(p_codigo)::bigint::text, ''), false)
+$$;
+
+CREATE FUNCTION orvek.pkg_orvek__get_empresa() RETURNS integer
+LANGUAGE sql STABLE AS $$
+    SELECT nullif(current_setting('orvek.empresa', true), '')::integer
+$$;
+
+------------------------------------------------------------------------------------------
+-- Role
+------------------------------------------------------------------------------------------
+
+-- Password-protected roles: SHA-256 of the salt's bytes followed by the password's UTF-8
+-- bytes, both kept in hex. Only the definer functions below read the table.
+CREATE TABLE orvek.papel (
+    nome       text PRIMARY KEY,
+    sal        text NOT NULL,
+    hash_senha text NOT NULL
+);
+REVOKE ALL ON orvek.papel FROM PUBLIC;
+
+CREATE FUNCTION orvek.hash_senha(p_sal text, p_senha text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT encode(sha256(decode(p_sal, 'hex') || convert_to(p_senha, 'UTF8')), 'hex')
+$$;
+
+CREATE FUNCTION orvek.define_senha_papel(p_papel text, p_senha text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+DECLARE
+    v_sal text := replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '');
+BEGIN
+    IF coalesce(p_senha, '') = '' THEN
+        RAISE EXCEPTION 'role password must not be empty';
+    END IF;
+    INSERT INTO orvek.papel (nome, sal, hash_senha)
+    VALUES (lower(p_papel), v_sal, orvek.hash_senha(v_sal, p_senha))
+    ON CONFLICT (nome) DO UPDATE SET sal = EXCLUDED.sal, hash_senha = EXCLUDED.hash_senha;
+END $$;
+REVOKE ALL ON FUNCTION orvek.define_senha_papel(text, text) FROM PUBLIC;
+
+-- Checks a role's password; the statement after it enables the role. The error names the
+-- role, never the password.
+CREATE FUNCTION public.set_role(p_papel text, p_senha text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    v record;
+BEGIN
+    SELECT sal, hash_senha INTO v FROM orvek.papel WHERE nome = lower(p_papel);
+    IF NOT FOUND OR orvek.hash_senha(v.sal, coalesce(p_senha, '')) <> v.hash_senha THEN
+        RAISE EXCEPTION 'role not enabled: wrong password for role %', upper(p_papel)
+              USING ERRCODE = 'invalid_password';
+    END IF;
+END $$;
+
+------------------------------------------------------------------------------------------
+-- Error messages
+------------------------------------------------------------------------------------------
+
+-- Known raw error texts (substrings, '%' standing for any text, matched without regard to
+-- case, lowest ordem first) and the message the user is shown for each.
+CREATE TABLE orvek.erro_padrao (
+    ordem    integer PRIMARY KEY,
+    padrao   text NOT NULL,
+    mensagem text NOT NULL
+);
+INSERT INTO orvek.erro_padrao (ordem, padrao, mensagem) VALUES
+    (10, 'duplicate key value violates unique constraint', 'Registro já cadastrado: a informação não pode ser duplicada.'),
+    (20, 'violates foreign key constraint', 'Operação não permitida: o registro está relacionado a outras informações.'),
+    (30, 'violates not-null constraint', 'Informação obrigatória não preenchida.'),
+    (40, 'violates check constraint', 'Valor não permitido para a informação.'),
+    (50, 'invalid input syntax for type timestamp', 'Data inválida.'),
+    (55, 'invalid input syntax for type date', 'Data inválida.'),
+    (56, 'date/time field value out of range', 'Data inválida.'),
+    (60, 'invalid input syntax for type', 'Número inválido.'),
+    (70, 'relation "%" does not exist', 'Objeto do banco de dados não encontrado.'),
+    (80, 'column "%" does not exist', 'Coluna não encontrada no banco de dados.'),
+    (90, 'function % does not exist', 'Função do banco de dados não encontrada.'),
+    (100, 'could not obtain lock', 'O banco de dados está em uso por outro usuário. Tente novamente.'),
+    (105, 'deadlock detected', 'O banco de dados está em uso por outro usuário. Tente novamente.'),
+    (110, 'read-only transaction', 'O banco de dados está aberto somente para leitura.'),
+    (120, 'role not enabled', 'Não foi possível habilitar a função de acesso do sistema.'),
+    (130, 'ledger is append-only', 'Movimentos de estoque não podem ser alterados nem excluídos.');
+
+CREATE FUNCTION orvek.pkg_erro__mensagem_erro(p_erro text) RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(
+        (SELECT mensagem FROM orvek.erro_padrao
+          WHERE p_erro ILIKE '%' || padrao || '%'
+          ORDER BY ordem LIMIT 1),
+        'Ocorreu um erro no banco de dados.' || chr(10) || coalesce(p_erro, ''))
+$$;
+
+------------------------------------------------------------------------------------------
+-- Registers
+------------------------------------------------------------------------------------------
+
+CREATE TABLE orvek_fis.empresa (
+    codigo_empresa integer PRIMARY KEY,
+    razao_social   text NOT NULL,
+    nome_fantasia  text,
+    cnpj           text,
+    logotipo       bytea              -- a BMP picture
+);
+
+CREATE TABLE orvek_mat.unidade_medida (
+    codigo_unidade_medida text PRIMARY KEY,
+    descricao             text NOT NULL
+);
+
+CREATE TABLE orvek_mat.familia (
+    codigo_familia integer PRIMARY KEY,
+    nome           text NOT NULL
+);
+
+CREATE TABLE orvek_mat.grupo (
+    codigo_grupo   integer PRIMARY KEY,
+    codigo_familia integer NOT NULL REFERENCES orvek_mat.familia,
+    nome           text NOT NULL
+);
+CREATE INDEX grupo_familia ON orvek_mat.grupo (codigo_familia);
+
+CREATE TABLE orvek_mat.material (
+    codigo_material       integer PRIMARY KEY,
+    nome                  text NOT NULL,
+    codigo_unidade_medida text NOT NULL REFERENCES orvek_mat.unidade_medida,
+    codigo_familia        integer NOT NULL REFERENCES orvek_mat.familia,
+    codigo_grupo          integer NOT NULL REFERENCES orvek_mat.grupo,
+    aplicacao_direta      integer NOT NULL DEFAULT 0 CHECK (aplicacao_direta IN (0, 1))
+);
+CREATE INDEX material_nome ON orvek_mat.material (nome);
+
+CREATE TABLE orvek_mat.almoxarifado (
+    codigo_almoxarifado integer PRIMARY KEY,
+    codigo_empresa      integer NOT NULL REFERENCES orvek_fis.empresa,
+    nome                text NOT NULL,
+    descricao           text NOT NULL,
+    ativo               integer NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1))
+);
+
+CREATE TABLE orvek_mat.tipo_movimentacao (
+    codigo_tipo_movimentacao integer PRIMARY KEY,
+    descricao                text NOT NULL,
+    operacao                 text NOT NULL CHECK (operacao IN ('E', 'S'))
+);
+
+CREATE TABLE orvek_mat.fornecedor (
+    codigo_fornecedor integer PRIMARY KEY,
+    razao_social      text NOT NULL,
+    cnpj              text
+);
+
+CREATE TABLE orvek_fin.cliente (
+    codigo_cliente integer PRIMARY KEY,
+    razao_social   text NOT NULL,
+    cnpj           text
+);
+
+CREATE TABLE orvek_ger.objeto_custo (
+    codigo_objeto_custo integer PRIMARY KEY,
+    descricao           text NOT NULL
+);
+
+-- An entry invoice comes from a supplier or, for a customer's return, from a customer.
+CREATE TABLE orvek_mat.nota_entrada (
+    sequencial_nota_entrada integer PRIMARY KEY,
+    codigo_empresa          integer NOT NULL REFERENCES orvek_fis.empresa,
+    numero_nota             text NOT NULL,
+    serie                   text,
+    data_emissao            timestamp(0) NOT NULL,
+    data_entrada            timestamp(0) NOT NULL,
+    codigo_fornecedor       integer REFERENCES orvek_mat.fornecedor,
+    codigo_cliente          integer REFERENCES orvek_fin.cliente,
+    CHECK (codigo_fornecedor IS NULL OR codigo_cliente IS NULL)
+);
+
+------------------------------------------------------------------------------------------
+-- Stock ledger
+------------------------------------------------------------------------------------------
+
+-- One row per movement, quantities always >= 0, OPERACAO tells the direction. The last
+-- three columns are running figures kept by the trigger below; nothing else writes them:
+--   saldo_almoxarifado  quantity of the material in the warehouse after this movement
+--   saldo_empresa       quantity of the material in the whole company after this movement
+--   custo_medio         moving average unit cost of the material in the company after it
+-- "After" follows the ledger order: DATA_SALDO, then SEQUENCIAL_MATERIAL.
+CREATE TABLE orvek_mat.conta_corrente_estoque (
+    sequencial_material      integer PRIMARY KEY,
+    codigo_empresa           integer NOT NULL REFERENCES orvek_fis.empresa,
+    codigo_material          integer NOT NULL REFERENCES orvek_mat.material,
+    codigo_almoxarifado      integer NOT NULL REFERENCES orvek_mat.almoxarifado,
+    data_saldo               timestamp(0) NOT NULL,
+    documento                text,
+    operacao                 text NOT NULL CHECK (operacao IN ('E', 'S')),
+    especie                  text NOT NULL,
+    quantidade               numeric NOT NULL CHECK (quantidade >= 0),
+    valor_unitario           numeric,
+    codigo_objeto_custo      integer REFERENCES orvek_ger.objeto_custo,
+    codigo_tipo_movimentacao integer REFERENCES orvek_mat.tipo_movimentacao,
+    saldo_almoxarifado       numeric,
+    saldo_empresa            numeric,
+    custo_medio              numeric
+);
+-- The functions below each read one entry of these indexes.
+CREATE INDEX cce_almoxarifado ON orvek_mat.conta_corrente_estoque
+    (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material) INCLUDE (saldo_almoxarifado);
+CREATE INDEX cce_empresa ON orvek_mat.conta_corrente_estoque
+    (codigo_material, codigo_empresa, data_saldo, sequencial_material) INCLUDE (custo_medio);
+CREATE INDEX cce_data ON orvek_mat.conta_corrente_estoque (data_saldo);
+
+-- Recomputes the running figures of every material that the inserted rows touch, so an
+-- insert out of date order, or a bulk load, leaves them right. Rows whose figures did
+-- not change are not written.
+-- Average cost rule, per material and company, in ledger order:
+--   an entry with a unit value and a quantity > 0, when the quantity before it is > 0:
+--     cost = (quantity before * cost + quantity * unit value) / (quantity before + quantity);
+--   such an entry when the quantity before it is <= 0 (or no cost is known yet):
+--     cost = its unit value;
+--   exits, and entries without a unit value or with quantity 0, keep the cost.
+CREATE FUNCTION orvek_mat.cce_recalcula() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_materiais integer[];
+    r           record;
+    v_material  integer;
+    v_empresa   integer;
+    v_qtd       numeric;
+    v_custo     numeric;
+    v_seqs      integer[] := '{}';
+    v_qtds      numeric[] := '{}';
+    v_custos    numeric[] := '{}';
+BEGIN
+    SELECT array_agg(DISTINCT codigo_material) INTO v_materiais FROM novos;
+    FOR r IN SELECT c.sequencial_material, c.codigo_material, c.codigo_empresa, c.operacao,
+                    c.quantidade, c.valor_unitario
+               FROM orvek_mat.conta_corrente_estoque c
+              WHERE c.codigo_material = ANY (v_materiais)
+              ORDER BY c.codigo_material, c.codigo_empresa, c.data_saldo, c.sequencial_material
+    LOOP
+        IF r.codigo_material IS DISTINCT FROM v_material OR r.codigo_empresa IS DISTINCT FROM v_empresa THEN
+            v_material := r.codigo_material;
+            v_empresa := r.codigo_empresa;
+            v_qtd := 0;
+            v_custo := NULL;
+        END IF;
+        IF r.operacao = 'E' THEN
+            IF r.valor_unitario IS NOT NULL AND r.quantidade > 0 THEN
+                IF v_qtd > 0 AND v_custo IS NOT NULL THEN
+                    v_custo := (v_qtd * v_custo + r.quantidade * r.valor_unitario) / (v_qtd + r.quantidade);
+                ELSE
+                    v_custo := r.valor_unitario;
+                END IF;
+            END IF;
+            v_qtd := v_qtd + r.quantidade;
+        ELSE
+            v_qtd := v_qtd - r.quantidade;
+        END IF;
+        v_seqs := v_seqs || r.sequencial_material;
+        v_qtds := v_qtds || v_qtd;
+        v_custos := v_custos || v_custo;
+    END LOOP;
+
+    UPDATE orvek_mat.conta_corrente_estoque c
+       SET saldo_almoxarifado = f.saldo_almoxarifado,
+           saldo_empresa = f.saldo_empresa,
+           custo_medio = f.custo_medio
+      FROM (SELECT e.seq, e.saldo_empresa, e.custo_medio, a.saldo_almoxarifado
+              FROM unnest(v_seqs, v_qtds, v_custos) AS e (seq, saldo_empresa, custo_medio)
+              JOIN (SELECT sequencial_material,
+                           sum(CASE operacao WHEN 'E' THEN quantidade ELSE -quantidade END)
+                               OVER (PARTITION BY codigo_material, codigo_almoxarifado
+                                     ORDER BY data_saldo, sequencial_material
+                                     ROWS UNBOUNDED PRECEDING) AS saldo_almoxarifado
+                      FROM orvek_mat.conta_corrente_estoque
+                     WHERE codigo_material = ANY (v_materiais)) a
+                ON a.sequencial_material = e.seq) f
+     WHERE c.sequencial_material = f.seq
+       AND (c.saldo_almoxarifado, c.saldo_empresa, c.custo_medio)
+           IS DISTINCT FROM (f.saldo_almoxarifado, f.saldo_empresa, f.custo_medio);
+    RETURN NULL;
+END $$;
+
+CREATE TRIGGER cce_recalcula AFTER INSERT ON orvek_mat.conta_corrente_estoque
+    REFERENCING NEW TABLE AS novos
+    FOR EACH STATEMENT EXECUTE FUNCTION orvek_mat.cce_recalcula();
+
+-- The running figures hold only for inserts; changing or removing a movement would leave
+-- them wrong, so the ledger only grows.
+CREATE FUNCTION orvek_mat.cce_somente_inclusao() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    RAISE EXCEPTION 'stock ledger is append-only: movements cannot be %',
+        CASE TG_OP WHEN 'UPDATE' THEN 'changed' ELSE 'deleted' END;
+END $$;
+
+CREATE TRIGGER cce_sem_alteracao
+    BEFORE UPDATE OF sequencial_material, codigo_empresa, codigo_material, codigo_almoxarifado,
+                     data_saldo, operacao, especie, quantidade, valor_unitario
+    ON orvek_mat.conta_corrente_estoque
+    FOR EACH ROW EXECUTE FUNCTION orvek_mat.cce_somente_inclusao();
+CREATE TRIGGER cce_sem_exclusao BEFORE DELETE OR TRUNCATE ON orvek_mat.conta_corrente_estoque
+    FOR EACH STATEMENT EXECUTE FUNCTION orvek_mat.cce_somente_inclusao();
+
+-- An item of an entry invoice, and the movement it produced.
+CREATE TABLE orvek_mat.item_entrada (
+    sequencial_nota_entrada integer NOT NULL REFERENCES orvek_mat.nota_entrada,
+    sequencial_material     integer NOT NULL UNIQUE REFERENCES orvek_mat.conta_corrente_estoque,
+    codigo_material         integer NOT NULL REFERENCES orvek_mat.material,
+    quantidade              numeric NOT NULL,
+    valor_unitario          numeric NOT NULL,
+    PRIMARY KEY (sequencial_nota_entrada, sequencial_material)
+);
+
+CREATE VIEW orvek_mat.v_conta_corrente_estoque AS
+SELECT c.sequencial_material,
+       c.codigo_material,
+       m.codigo_familia,
+       m.codigo_grupo,
+       c.codigo_almoxarifado,
+       a.descricao AS descricao_almoxarifado,
+       c.data_saldo,
+       c.documento,
+       c.operacao,
+       c.especie,
+       c.quantidade,
+       c.valor_unitario,
+       c.quantidade * c.valor_unitario AS valor_total,
+       c.codigo_empresa,
+       c.codigo_objeto_custo,
+       c.codigo_tipo_movimentacao
+  FROM orvek_mat.conta_corrente_estoque c
+  JOIN orvek_mat.material m ON m.codigo_material = c.codigo_material
+  JOIN orvek_mat.almoxarifado a ON a.codigo_almoxarifado = c.codigo_almoxarifado;
+
+-- Balances and average costs: each call reads one index entry. Codes are taken as double
+-- precision so that integer, numeric and floating-point arguments all reach them.
+
+-- Quantity of the material in the warehouse before the moment; null when none moved.
+CREATE FUNCTION orvek_mat.saldo_anterior(p_material double precision, p_almoxarifado double precision,
+                                         p_data timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.conta_corrente_estoque
+             WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
+               AND data_saldo < p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
+
+-- Quantity of the material in the warehouse at the moment (movements up to and at it).
+CREATE FUNCTION orvek_mat.estoque_atual_almoxarifado(p_material double precision,
+                                                     p_almoxarifado double precision,
+                                                     p_data timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.conta_corrente_estoque
+             WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
+               AND data_saldo <= p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
+
+-- Average unit cost of the material in the company after its movements up to and at the
+-- moment; null when it has none.
+CREATE FUNCTION orvek_mat.custo_medio(p_material double precision, p_data timestamp,
+                                      p_empresa double precision) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT custo_medio FROM orvek_mat.conta_corrente_estoque
+             WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
+               AND data_saldo <= p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
+
+-- The same strictly before the moment.
+CREATE FUNCTION orvek_mat.custo_medio_anterior(p_material double precision, p_data timestamp,
+                                               p_empresa double precision) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    RETURN (SELECT custo_medio FROM orvek_mat.conta_corrente_estoque
+             WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
+               AND data_saldo < p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
+
+------------------------------------------------------------------------------------------
+-- Accounting inconsistencies
+------------------------------------------------------------------------------------------
+
+CREATE TABLE orvek_fis.inconsistencia_contabilizacao (
+    codigo_empresa integer,
+    data           timestamp(0),
+    chave          integer,
+    especie        text,
+    documento      text,
+    descricao_erro text
+);
+
+-- Records, for the current company (every company when none is set), the movements that
+-- cannot be posted: entries without a usable unit value, and exits that leave the
+-- warehouse's stock below zero. Rows already recorded are replaced.
+CREATE FUNCTION orvek_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_empresa integer := orvek.pkg_orvek__get_empresa();
+BEGIN
+    DELETE FROM orvek_fis.inconsistencia_contabilizacao
+     WHERE v_empresa IS NULL OR codigo_empresa = v_empresa;
+    INSERT INTO orvek_fis.inconsistencia_contabilizacao
+           (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    SELECT codigo_empresa, data_saldo, sequencial_material, especie, documento,
+           CASE WHEN operacao = 'E' THEN 'Entrada sem valor unitário válido'
+                ELSE 'Saída deixa o estoque do almoxarifado negativo' END
+      FROM orvek_mat.conta_corrente_estoque
+     WHERE (v_empresa IS NULL OR codigo_empresa = v_empresa)
+       AND ((operacao = 'E' AND (valor_unitario IS NULL OR valor_unitario < 0))
+            OR (operacao = 'S' AND saldo_almoxarifado < 0));
+END $$;
+
+-- Forgets what grava_inconsistencia recorded for the current company.
+CREATE FUNCTION orvek_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
+LANGUAGE sql AS $$
+    DELETE FROM orvek_fis.inconsistencia_contabilizacao
+     WHERE orvek.pkg_orvek__get_empresa() IS NULL OR codigo_empresa = orvek.pkg_orvek__get_empresa()
+$$;
+
+------------------------------------------------------------------------------------------
+-- Numeric codes searched as text
+------------------------------------------------------------------------------------------
+
+-- The lookup dialogs compare any column with text: Upper("Código") LIKE '%12%' on an
+-- integer code. Rather than implicit casts from numbers to text, which would change the
+-- meaning of other expressions, Upper/Lower and LIKE get overloads for numbers; their
+-- result is the number's plain decimal text.
+CREATE FUNCTION public.upper(integer) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text';
+CREATE FUNCTION public.upper(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text';
+CREATE FUNCTION public.lower(integer) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text';
+CREATE FUNCTION public.lower(numeric) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT $1::text';
+CREATE FUNCTION public.numero_like(integer, text) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS 'SELECT $1::text LIKE $2';
+CREATE FUNCTION public.numero_like(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE
+    AS 'SELECT $1::text LIKE $2';
+CREATE OPERATOR public.~~ (LEFTARG = integer, RIGHTARG = text, FUNCTION = public.numero_like);
+CREATE OPERATOR public.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = public.numero_like);
+
+------------------------------------------------------------------------------------------
+-- Privileges of the module's role
+------------------------------------------------------------------------------------------
+
+GRANT USAGE ON SCHEMA orvek, orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
+GRANT SELECT ON ALL TABLES IN SCHEMA orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
+GRANT SELECT, INSERT, DELETE ON orvek.clausula_in, orvek.orvek_session TO orvek_user;
+GRANT SELECT ON orvek.erro_padrao TO orvek_user;
+GRANT INSERT, DELETE ON orvek_fis.inconsistencia_contabilizacao TO orvek_user;

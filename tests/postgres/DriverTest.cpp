@@ -1,0 +1,202 @@
+// The PostgreSQL driver on its own: connection, typed parameters and fields, errors.
+
+#include "PgTestDatabase.h"
+
+#include "core/Errors.h"
+#include "dbe/Driver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using dbe::Value;
+using dbe::ValueType;
+
+std::unique_ptr<dbe::Connection> connectTo(const QString& conninfo, const QString& user = {},
+                                           const QString& password = {}) {
+    dbe::ParamList params;
+    params.setValue(QStringLiteral("SERVER NAME"), conninfo);
+    if (!user.isEmpty())
+        params.setValue(QStringLiteral("USER NAME"), user);
+    if (!password.isEmpty())
+        params.setValue(QStringLiteral("PASSWORD"), password);
+    return dbe::driver(QStringLiteral("POSTGRESQL")).connect(params);
+}
+
+// Runs a statement with the given values and returns the first row.
+std::vector<Value> firstRow(dbe::Connection& c, const QString& sql, const std::vector<Value>& args = {}) {
+    auto s = c.prepare(sql);
+    for (size_t i = 0; i < args.size(); ++i)
+        s->bind(static_cast<int>(i) + 1, args[i]);
+    s->execute();
+    std::vector<Value> row;
+    if (s->next())
+        for (int i = 0; i < s->columnCount(); ++i)
+            row.push_back(s->column(i));
+    return row;
+}
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const core::DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+class PgDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORVEK_REQUIRE_PG();
+        conn = connectTo(orvek::pgtest::adminConninfo());
+    }
+    std::unique_ptr<dbe::Connection> conn;
+};
+
+TEST_F(PgDriverTest, ParametersComeBackWithTheirValueAndKind) {
+    const QByteArray bytes("\x00\x01\xff\x80 BM\\x", 10);
+    const core::DateTime moment(core::DateTime::fromDate(2024, 3, 15).days() + (10 * 3600 + 20 * 60 + 30) / 86400.0);
+    struct Case {
+        Value in;
+        Value out;
+    } cases[] = {
+        {Value::integer(-9007199254740993LL), Value::integer(-9007199254740993LL)},
+        {Value::floating(0.1), Value::floating(0.1)},
+        {Value::floating(-1.5e300), Value::floating(-1.5e300)},
+        {Value::currency(1234.5678), Value::floating(1234.5678)},
+        {Value::dateTime(core::DateTime::fromDate(2024, 2, 29)), Value::dateTime(core::DateTime::fromDate(2024, 2, 29))},
+        {Value::text(QStringLiteral("Almoxarifado Ação 'x'")), Value::text(QStringLiteral("Almoxarifado Ação 'x'"))},
+        {Value::text(QString()), Value::text(QString())},
+        {Value::blob(bytes), Value::blob(bytes)},
+        {Value(), Value()},
+    };
+    for (const Case& c : cases) {
+        const auto row = firstRow(*conn, QStringLiteral("SELECT $1"), {c.in});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0], c.out) << c.in.toString().toStdString();
+    }
+    const auto row = firstRow(*conn, QStringLiteral("SELECT $1"), {Value::dateTime(moment)});
+    EXPECT_EQ(row[0].type(), ValueType::DateTime);
+    EXPECT_EQ(dbe::isoText(row[0].toDateTime()), QStringLiteral("2024-03-15 10:20:30"));
+}
+
+TEST_F(PgDriverTest, FieldsAreTypedByTheColumnType) {
+    const auto row = firstRow(*conn, QStringLiteral(
+        "SELECT 7::int2, 70000::int4, 5000000000::int8, 12.50::numeric, 2.5::float4, 0.25::float8, "
+        "true, false, DATE '2024-03-15', TIMESTAMP '2024-03-15 08:09:10.5', "
+        "'abc'::text, 'de'::varchar(5), 'f'::char(3), '\\x00ff'::bytea, "
+        "TIMESTAMPTZ '2024-03-15 08:00:00+00', 42::numeric(10,0)"));
+    ASSERT_EQ(row.size(), 16u);
+    EXPECT_EQ(row[0], Value::integer(7));
+    EXPECT_EQ(row[1], Value::integer(70000));
+    EXPECT_EQ(row[2], Value::integer(5000000000LL));
+    EXPECT_EQ(row[3], Value::floating(12.5));
+    EXPECT_EQ(row[4], Value::floating(2.5));
+    EXPECT_EQ(row[5], Value::floating(0.25));
+    EXPECT_EQ(row[6], Value::integer(1));
+    EXPECT_EQ(row[7], Value::integer(0));
+    EXPECT_EQ(row[8], Value::dateTime(core::DateTime::fromDate(2024, 3, 15)));
+    EXPECT_DOUBLE_EQ(row[9].toDateTime().days(),
+                     core::DateTime::fromDate(2024, 3, 15).days() + (8 * 3600 + 9 * 60 + 10.5) / 86400.0);
+    EXPECT_EQ(row[10], Value::text(QStringLiteral("abc")));
+    EXPECT_EQ(row[11], Value::text(QStringLiteral("de")));
+    EXPECT_EQ(row[12], Value::text(QStringLiteral("f  ")));
+    EXPECT_EQ(row[13], Value::blob(QByteArray("\x00\xff", 2)));
+    const QDateTime utc(QDate(2024, 3, 15), QTime(8, 0), Qt::UTC);
+    EXPECT_EQ(row[14].toDateTime().toQDateTime(), utc.toLocalTime());
+    EXPECT_EQ(row[15], Value::floating(42));
+}
+
+TEST_F(PgDriverTest, UntypedTextTakesTheTypeTheStatementNeeds) {
+    conn->executeDirect(QStringLiteral(
+        "CREATE TEMP TABLE t (codigo integer, valor numeric, dia timestamp); "
+        "INSERT INTO t VALUES (12, 1.5, '2024-03-15'), (13, 2, '2024-03-16')"));
+    const auto byCode = firstRow(*conn, QStringLiteral("SELECT valor FROM t WHERE codigo = $1"),
+                                 {Value::text(QStringLiteral("12"))});
+    ASSERT_EQ(byCode.size(), 1u);
+    EXPECT_EQ(byCode[0], Value::floating(1.5));
+    const auto byDay = firstRow(*conn, QStringLiteral("SELECT codigo FROM t WHERE dia = $1"),
+                                {Value::dateTime(core::DateTime::fromDate(2024, 3, 16))});
+    ASSERT_EQ(byDay.size(), 1u);
+    EXPECT_EQ(byDay[0], Value::integer(13));
+}
+
+TEST_F(PgDriverTest, AStatementRunsAgainWithValuesOfAnotherKind) {
+    auto s = conn->prepare(QStringLiteral("SELECT $1 + 1"));
+    EXPECT_EQ(s->parameterCount(), 1);
+    const Value inputs[] = {Value::integer(1), Value::floating(1.5), Value::integer(2)};
+    const Value outputs[] = {Value::integer(2), Value::floating(2.5), Value::integer(3)};
+    for (int i = 0; i < 3; ++i) {
+        s->bind(1, inputs[i]);
+        s->execute();
+        ASSERT_TRUE(s->next());
+        EXPECT_EQ(s->column(0), outputs[i]);
+        EXPECT_FALSE(s->next());
+        s->reset();
+    }
+}
+
+TEST_F(PgDriverTest, PlaceholdersInQuotesAndCommentsAreNotCounted) {
+    EXPECT_EQ(conn->prepare(QStringLiteral("SELECT '$9', \"$8\" /* $7 */ -- $6\n, $2 FROM x WHERE y = $1"))
+                  ->parameterCount(),
+              2);
+}
+
+TEST_F(PgDriverTest, RowsAffectedAndColumnNames) {
+    conn->executeDirect(QStringLiteral("CREATE TEMP TABLE r (n integer)"));
+    auto insert = conn->prepare(QStringLiteral("INSERT INTO r SELECT generate_series(1, $1)"));
+    insert->bind(1, Value::integer(3));
+    insert->execute();
+    EXPECT_EQ(insert->rowsAffected(), 3);
+    auto select = conn->prepare(QStringLiteral("SELECT n AS \"Código\", n * 2 dobro FROM r ORDER BY n"));
+    select->execute();
+    EXPECT_EQ(select->columnName(0), QStringLiteral("Código"));
+    EXPECT_EQ(select->columnName(1), QStringLiteral("dobro"));
+    int rows = 0;
+    while (select->next())
+        ++rows;
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(PgDriverTest, ErrorsCarryTheServerMessage) {
+    EXPECT_THAT(errorOf([&] { conn->prepare(QStringLiteral("SELECT * FROM nao_existe"))->execute(); }).toStdString(),
+                ::testing::HasSubstr("relation \"nao_existe\" does not exist"));
+    EXPECT_THAT(errorOf([&] { conn->executeDirect(QStringLiteral("SELEC 1")); }).toStdString(),
+                ::testing::HasSubstr("syntax error"));
+    auto s = conn->prepare(QStringLiteral("SELECT 1 / $1"));
+    s->bind(1, Value::integer(0));
+    EXPECT_THAT(errorOf([&] { s->execute(); }).toStdString(), ::testing::HasSubstr("division by zero"));
+}
+
+TEST_F(PgDriverTest, AStatementOutlivingItsConnectionFailsCleanly) {
+    auto s = conn->prepare(QStringLiteral("SELECT 1"));
+    s->execute();
+    conn.reset();
+    EXPECT_FALSE(errorOf([&] { s->execute(); }).isEmpty());
+}
+
+TEST_F(PgDriverTest, AWrongLoginPasswordIsRefusedWithoutShowingIt) {
+    const QString login = QStringLiteral("orvek_login_%1").arg(QCoreApplication::applicationPid());
+    const QString right = QStringLiteral("s3nha7x");
+    const QString wrong = QStringLiteral("errada9");
+    conn->executeDirect(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, right));
+    const QString error = errorOf([&] { connectTo(orvek::pgtest::adminConninfo(), login, wrong); });
+    const QString noAccount = errorOf([&] {
+        connectTo(orvek::pgtest::adminConninfo() + QStringLiteral(" user=ninguem"), {}, wrong);
+    });
+    EXPECT_NO_THROW(connectTo(orvek::pgtest::adminConninfo(), login, right));
+    conn->executeDirect(QStringLiteral("DROP ROLE %1").arg(login));
+
+    EXPECT_THAT(error.toStdString(), ::testing::HasSubstr("password authentication failed"));
+    EXPECT_FALSE(error.contains(wrong));
+    EXPECT_FALSE(noAccount.isEmpty());
+    EXPECT_FALSE(noAccount.contains(wrong));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace orvek::pgtest {
+
+// The superuser conninfo of the throwaway test cluster (ORVEK_TEST_PG), empty when the
+// tests run without one.
+QString adminConninfo();
+
+// A new database on the test cluster with the server schema, dropped again on destruction.
+// Each test that needs PostgreSQL makes its own, so tests stay independent.
+class PgTestDatabase {
+public:
+    // Raises core::DatabaseError when the cluster refuses; with a role password, the
+    // ORVEK_USER role accepts it.
+    explicit PgTestDatabase(const QString& rolePassword = {});
+    ~PgTestDatabase();
+    PgTestDatabase(const PgTestDatabase&) = delete;
+    PgTestDatabase& operator=(const PgTestDatabase&) = delete;
+
+    const QString& name() const { return name_; }
+    // Conninfo of the superuser on this database ("postgresql:" + it is an engine target).
+    const QString& conninfo() const { return conninfo_; }
+    // Runs SQL text (one or more statements) as the superuser on this database.
+    void exec(const QString& sql) const;
+
+private:
+    QString name_;
+    QString conninfo_;
+};
+
+}  // namespace orvek::pgtest
+
+// First statement of a test that needs PostgreSQL: skips it when no cluster is running.
+#define ORVEK_REQUIRE_PG()                                                     \
+    do {                                                                       \
+        if (::orvek::pgtest::adminConninfo().isEmpty())                        \
+            GTEST_SKIP() << "ORVEK_TEST_PG not set: no PostgreSQL test cluster"; \
+    } while (0)
