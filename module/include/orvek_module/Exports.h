@@ -1,0 +1,22 @@
+#pragma once
+
+// The module library's exports, as the host finds them with dlsym.
+
+#define ORVEK_MODULE_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+// Adopts the host's open database handle (a dbe::Handle*); the other two are ignored.
+ORVEK_MODULE_EXPORT void DBSync(void* ignorado1, void* handle, void* ignorado2);
+// Opens the movement report window; modal when non-zero.
+ORVEK_MODULE_EXPORT void executa_relatorio_movimentacao(void* ignorado, unsigned char modal);
+// Frees the module-wide objects; the last call before the library is unloaded.
+ORVEK_MODULE_EXPORT void LibExit();
+// The module's lifecycle events so far, one per line (creation, destruction, suite).
+ORVEK_MODULE_EXPORT const char* orvek_module_eventos();
+}
+
+using DBSyncFn = void (*)(void*, void*, void*);
+using ExecutaRelatorioFn = void (*)(void*, unsigned char);
+using LibExitFn = void (*)();
+using EventosFn = const char* (*)();
