@@ -1,7 +1,10 @@
 -- Schema of the stock database on PostgreSQL. Run once, by the database owner, on an
--- empty database. The role password is set afterwards, never here:
+-- empty database. The role password is set afterwards, never here, and the login that runs
+-- the module is made a member of the role without inheriting its rights, so they come only
+-- with the password (SELECT set_role(...), then SET ROLE):
 --   SELECT orvek.define_senha_papel('ORVEK_USER', <password from the settings>);
---   GRANT orvek_user TO <login that runs the module>;
+--   ALTER ROLE <login> NOINHERIT;
+--   GRANT orvek_user TO <login>;
 --
 -- Names: the server's schemas are real schemas; a package function s.p.f is s.p__f.
 -- Dates are timestamp(0), like the original server's dates (a date with a time of day).
@@ -27,20 +30,25 @@ END $$;
 -- Session state
 ------------------------------------------------------------------------------------------
 
--- Identifies the current connection for the rows only it may see. A process id alone is
--- reused by later connections; with the start time of the process it is not.
+-- Identifies the current connection for the rows only it may see: its process id and a
+-- random part drawn at its first use, kept in a setting of the connection. A process id
+-- alone is reused by later connections, and the random part cannot be guessed by another.
 CREATE FUNCTION orvek.sessao_atual() RETURNS text
-LANGUAGE sql STABLE AS $$
-    SELECT pg_backend_pid()::text || '@' || extract(epoch FROM backend_start)::text
-      FROM pg_stat_activity
-     WHERE pid = pg_backend_pid()
-$$;
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_sessao text := current_setting('orvek.sessao', true);
+BEGIN
+    IF coalesce(v_sessao, '') = '' THEN
+        v_sessao := pg_backend_pid()::text || ':' || gen_random_uuid()::text;
+        PERFORM set_config('orvek.sessao', v_sessao, false);
+    END IF;
+    RETURN v_sessao;
+END $$;
 
 -- Connections that ended leave their private rows behind; these go with the next set-up.
 CREATE FUNCTION orvek.sessao_viva(p_sessao text) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-    SELECT EXISTS (SELECT 1 FROM pg_stat_activity
-                    WHERE pid::text || '@' || extract(epoch FROM backend_start)::text = p_sessao)
+    SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid::text = split_part(p_sessao, ':', 1))
 $$;
 
 -- Parameters a host leaves for the module on its own connection.
@@ -82,9 +90,13 @@ END $$;
 
 -- The current company lives in a setting of the connection; null until one is set.
 CREATE FUNCTION orvek.pkg_orvek__set_empresa(p_codigo double precision) RETURNS void
-LANGUAGE sql AS $$
-    SELECT set_config('orvek.empresa', coalesce(round(p_codigo)::bigint::text, ''), false)
-$$;
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_codigo <> trunc(p_codigo) OR abs(p_codigo) > 2147483647 THEN
+        RAISE EXCEPTION 'invalid number: company code must be a whole number';
+    END IF;
+    PERFORM set_config('orvek.empresa', coalesce(p_codigo::integer::text, ''), false);
+END $$;
 
 CREATE FUNCTION orvek.pkg_orvek__get_empresa() RETURNS integer
 LANGUAGE sql STABLE AS $$
@@ -131,8 +143,11 @@ DECLARE
     v record;
 BEGIN
     SELECT sal, hash_senha INTO v FROM orvek.papel WHERE nome = lower(p_papel);
-    IF NOT FOUND OR orvek.hash_senha(v.sal, coalesce(p_senha, '')) <> v.hash_senha THEN
-        RAISE EXCEPTION 'role not enabled: wrong password for role %', upper(p_papel)
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'role not enabled: role ''%'' does not exist', p_papel;
+    END IF;
+    IF orvek.hash_senha(v.sal, coalesce(p_senha, '')) <> v.hash_senha THEN
+        RAISE EXCEPTION 'role not enabled: invalid password for role ''%''', p_papel
               USING ERRCODE = 'invalid_password';
     END IF;
 END $$;
@@ -157,6 +172,7 @@ INSERT INTO orvek.erro_padrao (ordem, padrao, mensagem) VALUES
     (55, 'invalid input syntax for type date', 'Data inválida.'),
     (56, 'date/time field value out of range', 'Data inválida.'),
     (60, 'invalid input syntax for type', 'Número inválido.'),
+    (65, 'invalid number', 'Número inválido.'),
     (70, 'relation "%" does not exist', 'Objeto do banco de dados não encontrado.'),
     (80, 'column "%" does not exist', 'Coluna não encontrada no banco de dados.'),
     (90, 'function % does not exist', 'Função do banco de dados não encontrada.'),
@@ -166,13 +182,17 @@ INSERT INTO orvek.erro_padrao (ordem, padrao, mensagem) VALUES
     (120, 'role not enabled', 'Não foi possível habilitar a função de acesso do sistema.'),
     (130, 'ledger is append-only', 'Movimentos de estoque não podem ser alterados nem excluídos.');
 
+-- Texts not listed get a general message followed by the first line of the text (at most
+-- 200 characters of it). Errors are translated also before the role is enabled.
 CREATE FUNCTION orvek.pkg_erro__mensagem_erro(p_erro text) RETURNS text
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
     SELECT coalesce(
         (SELECT mensagem FROM orvek.erro_padrao
           WHERE p_erro ILIKE '%' || padrao || '%'
           ORDER BY ordem LIMIT 1),
-        'Ocorreu um erro no banco de dados.' || chr(10) || coalesce(p_erro, ''))
+        (SELECT 'Ocorreu um erro no banco de dados.' || chr(10)
+                || CASE WHEN length(linha) > 200 THEN left(linha, 200) || '...' ELSE linha END
+           FROM (SELECT btrim(split_part(p_erro, chr(10), 1), E' \t\r') AS linha) l))
 $$;
 
 ------------------------------------------------------------------------------------------
@@ -295,12 +315,17 @@ CREATE INDEX cce_data ON orvek_mat.conta_corrente_estoque (data_saldo);
 -- Recomputes the running figures of every material that the inserted rows touch, so an
 -- insert out of date order, or a bulk load, leaves them right. Rows whose figures did
 -- not change are not written.
--- Average cost rule, per material and company, in ledger order:
---   an entry with a unit value and a quantity > 0, when the quantity before it is > 0:
---     cost = (quantity before * cost + quantity * unit value) / (quantity before + quantity);
---   such an entry when the quantity before it is <= 0 (or no cost is known yet):
---     cost = its unit value;
---   exits, and entries without a unit value or with quantity 0, keep the cost.
+-- Average cost rules (moving weighted average per material and company, all warehouses,
+-- in ledger order), the same as the SQLite server's:
+--   - An entry with a unit value and a quantity > 0 recomputes it, when the company's
+--     quantity after the entry is > 0, as (base * average + quantity * unit) / (base +
+--     quantity), where base is the quantity before the entry. Stock at or below zero
+--     carries no value, and stock whose cost is still unknown neither: base is then 0 and
+--     the average restarts at the entry's unit value.
+--   - An entry that leaves the company's quantity at or below zero, an entry without unit
+--     value or of quantity 0, every exit and every transfer between warehouses (TRA, TRM,
+--     which keep the company's stock) leave the average unchanged.
+--   - Before the first entry with a value the average is unknown (NULL).
 CREATE FUNCTION orvek_mat.cce_recalcula() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -310,13 +335,14 @@ DECLARE
     v_empresa   integer;
     v_qtd       numeric;
     v_custo     numeric;
+    v_base      numeric;
     v_seqs      integer[] := '{}';
     v_qtds      numeric[] := '{}';
     v_custos    numeric[] := '{}';
 BEGIN
     SELECT array_agg(DISTINCT codigo_material) INTO v_materiais FROM novos;
     FOR r IN SELECT c.sequencial_material, c.codigo_material, c.codigo_empresa, c.operacao,
-                    c.quantidade, c.valor_unitario
+                    c.especie, c.quantidade, c.valor_unitario
                FROM orvek_mat.conta_corrente_estoque c
               WHERE c.codigo_material = ANY (v_materiais)
               ORDER BY c.codigo_material, c.codigo_empresa, c.data_saldo, c.sequencial_material
@@ -328,12 +354,11 @@ BEGIN
             v_custo := NULL;
         END IF;
         IF r.operacao = 'E' THEN
-            IF r.valor_unitario IS NOT NULL AND r.quantidade > 0 THEN
-                IF v_qtd > 0 AND v_custo IS NOT NULL THEN
-                    v_custo := (v_qtd * v_custo + r.quantidade * r.valor_unitario) / (v_qtd + r.quantidade);
-                ELSE
-                    v_custo := r.valor_unitario;
-                END IF;
+            IF r.especie NOT IN ('TRA', 'TRM') AND r.valor_unitario IS NOT NULL
+               AND r.quantidade > 0 AND v_qtd + r.quantidade > 0 THEN
+                v_base := CASE WHEN v_custo IS NOT NULL AND v_qtd > 0 THEN v_qtd ELSE 0 END;
+                v_custo := (v_base * coalesce(v_custo, 0) + r.quantidade * r.valor_unitario)
+                           / (v_base + r.quantidade);
             END IF;
             v_qtd := v_qtd + r.quantidade;
         ELSE
@@ -478,9 +503,12 @@ CREATE TABLE orvek_fis.inconsistencia_contabilizacao (
     descricao_erro text
 );
 
--- Records, for the current company (every company when none is set), the movements that
--- cannot be posted: entries without a usable unit value, and exits that leave the
--- warehouse's stock below zero. Rows already recorded are replaced.
+-- Records the accounting inconsistencies of the current company (of every company when the
+-- session has none), replacing what was recorded before for it:
+--   - an entry (other than a transfer) of positive quantity without a positive unit value
+--     cannot be posted at cost;
+--   - a movement after which the warehouse balance is negative leaves the stock account
+--     with a credit balance.
 CREATE FUNCTION orvek_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -491,12 +519,19 @@ BEGIN
     INSERT INTO orvek_fis.inconsistencia_contabilizacao
            (codigo_empresa, data, chave, especie, documento, descricao_erro)
     SELECT codigo_empresa, data_saldo, sequencial_material, especie, documento,
-           CASE WHEN operacao = 'E' THEN 'Entrada sem valor unitário válido'
-                ELSE 'Saída deixa o estoque do almoxarifado negativo' END
+           'Entrada sem valor unitário: material ' || codigo_material
+           || ', almoxarifado ' || codigo_almoxarifado || '.'
       FROM orvek_mat.conta_corrente_estoque
      WHERE (v_empresa IS NULL OR codigo_empresa = v_empresa)
-       AND ((operacao = 'E' AND (valor_unitario IS NULL OR valor_unitario < 0))
-            OR (operacao = 'S' AND saldo_almoxarifado < 0));
+       AND operacao = 'E' AND especie NOT IN ('TRA', 'TRM') AND quantidade > 0
+       AND (valor_unitario IS NULL OR valor_unitario <= 0)
+    UNION ALL
+    SELECT codigo_empresa, data_saldo, sequencial_material, especie, documento,
+           'Saldo negativo do material ' || codigo_material || ' no almoxarifado '
+           || codigo_almoxarifado || ' após o movimento: '
+           || replace(to_char(saldo_almoxarifado, 'FM999999999999990.00'), '.', ',') || '.'
+      FROM orvek_mat.conta_corrente_estoque
+     WHERE (v_empresa IS NULL OR codigo_empresa = v_empresa) AND saldo_almoxarifado < 0;
 END $$;
 
 -- Forgets what grava_inconsistencia recorded for the current company.
@@ -529,8 +564,10 @@ CREATE OPERATOR public.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = public
 -- Privileges of the module's role
 ------------------------------------------------------------------------------------------
 
-GRANT USAGE ON SCHEMA orvek, orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
+GRANT USAGE ON SCHEMA orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
+-- The error translation and the role's password check serve a login before the role is
+-- enabled; the tables of orvek keep their own grants.
+GRANT USAGE ON SCHEMA orvek TO PUBLIC;
 GRANT SELECT ON ALL TABLES IN SCHEMA orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
 GRANT SELECT, INSERT, DELETE ON orvek.clausula_in, orvek.orvek_session TO orvek_user;
-GRANT SELECT ON orvek.erro_padrao TO orvek_user;
 GRANT INSERT, DELETE ON orvek_fis.inconsistencia_contabilizacao TO orvek_user;
