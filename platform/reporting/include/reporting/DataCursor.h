@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Variant.h"
+
+#include <QStringList>
+
+namespace dbe {
+class Query;
+}
+
+namespace reporting {
+
+// The rows a report walks, read forward once. The report does not own its cursor.
+class DataCursor {
+public:
+    virtual ~DataCursor() = default;
+
+    // Moves to the first row; the data must already be open.
+    virtual void first() = 0;
+    // True when there is no current row (past the last one, or no rows at all).
+    virtual bool eof() const = 0;
+    // Moves to the following row.
+    virtual void next() = 0;
+    // The column names, in order; fixed while the data is open.
+    virtual QStringList fieldNames() const = 0;
+    // The value of a column of the current row.
+    virtual core::Variant value(int column) const = 0;
+};
+
+// A cursor over an open query the caller keeps (and closes). A uni-directional query
+// must still be on its first row when the report starts, as it cannot go back.
+class QueryCursor : public DataCursor {
+public:
+    explicit QueryCursor(dbe::Query& query) : query_(&query) {}
+
+    void first() override;
+    bool eof() const override;
+    void next() override;
+    QStringList fieldNames() const override;
+    core::Variant value(int column) const override;
+
+private:
+    dbe::Query* query_;
+};
+
+}  // namespace reporting

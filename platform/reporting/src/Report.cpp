@@ -1,0 +1,25 @@
+#include "reporting/Report.h"
+
+#include <algorithm>
+
+namespace reporting {
+
+Element* Band::find(const QString& elementName) const {
+    const auto it = std::find_if(elements_.begin(), elements_.end(),
+                                 [&](const auto& e) { return e->name == elementName; });
+    return it == elements_.end() ? nullptr : it->get();
+}
+
+Group& Report::addGroup(QString groupName, QString breakField) {
+    groups_.push_back(std::make_unique<Group>(std::move(groupName), std::move(breakField)));
+    return *groups_.back();
+}
+
+QSizeF Report::pageSize() const {
+    const double shortSide = std::min(paperSize.width(), paperSize.height());
+    const double longSide = std::max(paperSize.width(), paperSize.height());
+    return orientation == Orientation::Portrait ? QSizeF(shortSide, longSide)
+                                                : QSizeF(longSide, shortSide);
+}
+
+}  // namespace reporting
