@@ -1,0 +1,49 @@
+#include "ConexaoHospedeira.h"
+
+#include "core/Settings.h"
+#include "dbe/Query.h"
+#include "server_sqlite/SqliteServer.h"
+
+namespace host {
+
+ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& config,
+                                     dbe::Session& sessao)
+    : database_(sessao)
+{
+    orvek::server::registerSqliteServer();
+    database_.setDatabaseName(QStringLiteral("Host_Base"));
+    database_.setParams(dbe::ParamList({
+        QStringLiteral("SERVER NAME=") + alvo,
+        QStringLiteral("USER NAME=") + config.value(QStringLiteral("database/user")),
+        QStringLiteral("PASSWORD=") + config.value(QStringLiteral("database/password")),
+    }));
+    database_.open();
+}
+
+void ConexaoHospedeira::deixaParametros(const dbe::ParamList& parametros)
+{
+    dbe::Query q(database_.session(), database_.databaseName());
+    q.setText(QStringLiteral("insert into orvek.orvek_session (name, c_value, n_value) "
+                             "values (:nome, :valor, :ordem)"));
+    int ordem = 0;
+    for (const QString& linha : parametros.lines()) {
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        q.paramByName(QStringLiteral("nome")).setString(QStringLiteral("*BDE*") + linha.left(igual));
+        q.paramByName(QStringLiteral("valor")).setString(igual < 0 ? QString() : linha.mid(igual + 1));
+        q.paramByName(QStringLiteral("ordem")).setInteger(++ordem);
+        q.execSql();
+    }
+}
+
+dbe::ParamList parametrosEntregues(const QString& alvo, const core::Settings& config)
+{
+    return dbe::ParamList({
+        QStringLiteral("LANGUAGE=") + config.value(QStringLiteral("host/language"), QStringLiteral("1")),
+        QStringLiteral("DEFAULT COMPANY=")
+            + config.value(QStringLiteral("host/default_company"), QStringLiteral("1")),
+        QStringLiteral("SERVER NAME=") + alvo,
+        QStringLiteral("USER NAME=") + config.value(QStringLiteral("database/user")),
+    });
+}
+
+}  // namespace host
