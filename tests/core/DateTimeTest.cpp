@@ -1,4 +1,5 @@
 #include "core/DateTime.h"
+#include "core/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,11 @@ TEST(DateTime, RoundTripsThroughQtTypes) {
         EXPECT_EQ(DateTime::fromQDateTime(moment).toQDateTime(), moment) << moment.toString().toStdString();
     const QDate day(2013, 7, 1);
     EXPECT_EQ(DateTime::fromDate(day).date(), day);
+}
+
+TEST(DateTime, InvalidDatesAreRefused) {
+    EXPECT_THROW(DateTime::fromDate(2023, 2, 29), core::ConvertError);
+    EXPECT_THROW(DateTime::fromQDateTime(QDateTime()), core::ConvertError);
 }
 
 TEST(DateTime, NowIsTheLocalClock) {

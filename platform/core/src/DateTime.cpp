@@ -1,5 +1,7 @@
 #include "core/DateTime.h"
 
+#include "core/Errors.h"
+
 #include <cmath>
 
 namespace core {
@@ -45,10 +47,13 @@ DateTime DateTime::fromDate(int year, int month, int day) {
 }
 
 DateTime DateTime::fromDate(const QDate& date) {
-    return DateTime(static_cast<double>(epoch().daysTo(date)));
+    return fromDateTime(date, QTime(0, 0));
 }
 
 DateTime DateTime::fromDateTime(const QDate& date, const QTime& time) {
+    // An invalid date would silently read as 30/12/1899.
+    if (!date.isValid())
+        throw ConvertError(QStringLiteral("Data inválida"));
     return DateTime(encode(epoch().daysTo(date), time.isValid() ? time.msecsSinceStartOfDay() : 0));
 }
 

@@ -72,7 +72,6 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     return fs;
 }
 
-// The C/POSIX locale says nothing about the user, so the Brazilian settings apply.
 FormatSettings& formatSettings() {
     static FormatSettings settings = [] {
         const QLocale system = QLocale::system();

@@ -13,6 +13,7 @@ public:
     constexpr DateTime() = default;
     constexpr explicit DateTime(double days) : days_(days) {}
 
+    // The factories raise ConvertError for an invalid date.
     static DateTime fromDate(int year, int month, int day);
     static DateTime fromDate(const QDate& date);
     static DateTime fromDateTime(const QDate& date, const QTime& time);  // no time zone rules

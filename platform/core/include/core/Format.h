@@ -40,7 +40,8 @@ struct FormatSettings {
     static FormatSettings fromLocale(const QLocale& locale);
 };
 
-// The module-wide settings: taken from the user's locale at start, changeable.
+// The module-wide settings: taken from the user's locale at first use (the Brazilian
+// settings when the locale is C/POSIX, which says nothing about the user), changeable.
 FormatSettings& formatSettings();
 
 // Delphi-style number masks: '0' digit, '#' optional digit, '.' decimal point,
@@ -60,6 +61,8 @@ QString dateToStr(DateTime value, const FormatSettings& fs = formatSettings());
 QString dateTimeToStr(DateTime value, const FormatSettings& fs = formatSettings());
 
 // Conversions that fail with ConvertError on bad text (leading and trailing blanks allowed).
+// Dates follow the d/m/y order of shortDateFormat; a two-digit year falls within fifty
+// years of the current one; strToDateTime takes an optional "h:n[:s]" after the date.
 int strToInt(const QString& text);
 long long strToInt64(const QString& text);
 double strToFloat(const QString& text, const FormatSettings& fs = formatSettings());
