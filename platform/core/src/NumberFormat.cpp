@@ -53,8 +53,7 @@ enum class ItemKind { Literal, Digit, Point };
 
 struct Item {
     ItemKind kind;
-    QString text;        // literal text
-    bool required = false;  // '0' rather than '#'
+    QString text;  // literal text
 };
 
 // One section of a mask, read once: placeholders and literals in order.
@@ -78,7 +77,7 @@ struct Section {
                 i = stop;
             } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
                 const bool required = c == QLatin1Char('0');
-                items.push_back({ItemKind::Digit, {}, required});
+                items.push_back({ItemKind::Digit, {}});
                 if (afterPoint) {
                     ++decimals;
                     if (required)
