@@ -31,12 +31,18 @@ protected:
         EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
     }
 
-    // Types into the edit from its first position, then leaves it with Tab.
-    void typeAndLeave(const QString& keys)
+    // Clears the edit to its blank mask and types into it.
+    void typeIntoBlank(const QString& keys)
     {
         edit->setFocus();
-        edit->setCursorPosition(0);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, keys);
+    }
+
+    void typeAndLeave(const QString& keys)
+    {
+        typeIntoBlank(keys);
         QTest::keyClick(edit, Qt::Key_Tab);
         ASSERT_TRUE(next->hasFocus());
     }
@@ -106,9 +112,7 @@ TEST_F(DateEditTest, ClearingTheTextEmptiesTheValue)
 TEST_F(DateEditTest, WhileTypingDateGivesTheValueTheControlWillKeep)
 {
     edit->setDate(core::DateTime::fromDate(2024, 1, 10));
-    edit->setFocus();
-    edit->setCursorPosition(0);
-    QTest::keyClicks(edit, QStringLiteral("15"));
+    typeIntoBlank(QStringLiteral("15"));
     EXPECT_EQ(edit->date(), core::DateTime::fromDate(2024, 1, 10));
     QTest::keyClicks(edit, QStringLiteral("032024"));
     EXPECT_EQ(edit->date(), core::DateTime::fromDate(2024, 3, 15));

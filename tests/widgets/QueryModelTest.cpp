@@ -5,6 +5,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/QueryModel.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -17,9 +18,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("t.db"));
+        ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));  // the driver opens existing files only
         database.setDatabaseName(QStringLiteral("Data_Base"));
-        database.setParams(dbe::ParamList(
-            {QStringLiteral("SERVER NAME=sqlite:%1").arg(dir.filePath(QStringLiteral("t.db")))}));
+        database.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=sqlite:%1").arg(file)}));
         run(QStringLiteral("create table grupo (codigo integer, nome text, preco real)"));
         run(QStringLiteral("insert into grupo values (1, 'Parafusos', 2.5), (2, null, null)"));
         query.setText(QStringLiteral("select codigo, nome, preco from grupo order by codigo"));
