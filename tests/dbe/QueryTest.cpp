@@ -188,6 +188,18 @@ TEST_F(QueryOnSqlite, OpenNeedsRowsWhileExecSqlRunsAnything) {
     EXPECT_EQ(q->field(0).asInteger(), 3);
 }
 
+TEST_F(QueryOnSqlite, BlockRunsEachOfItsStatementsWithItsParameters) {
+    auto q = query(QStringLiteral("BEGIN\r\n  DELETE item WHERE codigo = :a;\r\n  DELETE item WHERE codigo = :B;\r\nEND;"));
+    q->paramByName(QStringLiteral("a")).setInteger(1);
+    EXPECT_EQ(errorOf([&] { q->execSql(); }), QStringLiteral("Parâmetro 'B' sem valor"));
+    q->paramByName(QStringLiteral("b")).setInteger(3);
+    q->execSql();
+    EXPECT_EQ(q->rowsAffected(), 2);
+    auto rest = query(QStringLiteral("SELECT nome FROM item"));
+    rest->open();
+    EXPECT_EQ(walk(*rest), QStringList{"dois"});
+}
+
 TEST_F(QueryOnSqlite, DriverPreparesExactlyOneStatement) {
     auto connection = dbe::driver(QStringLiteral("SQLITE")).connect(
         dbe::ParamList({QStringLiteral("SERVER NAME=") + file.path()}));

@@ -216,9 +216,14 @@ void Query::bindAll(Prepared& p) {
     }
 }
 
+void Query::bindEvery() {
+    // All values go in before anything runs, so a missing one stops the whole text.
+    for (auto& p : prepared_)
+        bindAll(*p);
+}
+
 void Query::run(Prepared& p) {
     ResetOnExit reset(*p.statement);
-    bindAll(p);
     p.statement->execute();
     rowsAffected_ += p.statement->rowsAffected();
 }
@@ -227,6 +232,7 @@ void Query::execSql() {
     close();
     Connection& connection = attachDatabase().connection();
     prepareIfNeeded(connection);
+    bindEvery();
     rowsAffected_ = 0;
     for (auto& p : prepared_)
         run(*p);
@@ -239,6 +245,7 @@ void Query::open() {
         beforeOpen(*this);
     Connection& connection = attachDatabase().connection();
     prepareIfNeeded(connection);
+    bindEvery();
     rowsAffected_ = 0;
     for (size_t i = 0; i + 1 < prepared_.size(); ++i)
         run(*prepared_[i]);
@@ -246,7 +253,6 @@ void Query::open() {
     Prepared& last = *prepared_.back();
     Statement& s = *last.statement;
     try {
-        bindAll(last);
         s.execute();
         // A backend may only know the result's shape once the statement ran.
         if (s.columnCount() == 0)

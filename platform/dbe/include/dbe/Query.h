@@ -149,6 +149,7 @@ private:
     void prepareIfNeeded(Connection& connection);
     void unprepare();
     void bindAll(Prepared& p);
+    void bindEvery();
     void run(Prepared& p);
     void readFields(Prepared& p);
     void fetchAll(Statement& s);
