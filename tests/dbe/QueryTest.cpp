@@ -200,6 +200,24 @@ TEST_F(QueryOnSqlite, BlockRunsEachOfItsStatementsWithItsParameters) {
     EXPECT_EQ(walk(*rest), QStringList{"dois"});
 }
 
+TEST(SqliteSchemas, NamesListedInTheDatabaseAreEmulated) {
+    SqliteFile file(R"(
+        CREATE TABLE dbe_schemas (name TEXT);
+        INSERT INTO dbe_schemas VALUES ('orvek_mat');
+        CREATE TABLE orvek_mat__material (codigo INTEGER);
+        INSERT INTO orvek_mat__material VALUES (7);
+    )");
+    dbe::Session session(QStringLiteral("Esquemas"));
+    dbe::Database db(session);
+    db.setDatabaseName(QStringLiteral("Data_Base"));
+    db.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + file.target()}));
+    EXPECT_EQ(db.connection().emulatedSchemas(), QStringList{"orvek_mat"});
+    dbe::Query q(session, QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("SELECT codigo FROM ORVEK_MAT.Material"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 7);
+}
+
 TEST_F(QueryOnSqlite, DriverPreparesExactlyOneStatement) {
     auto connection = dbe::driver(QStringLiteral("SQLITE")).connect(
         dbe::ParamList({QStringLiteral("SERVER NAME=") + file.path()}));
