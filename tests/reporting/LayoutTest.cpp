@@ -106,7 +106,8 @@ TEST_F(LayoutTest, BandsStackDownThePageFromTheTopMargin) {
     captionFromRow(report.pageHeader, 31.485, [](const Row&) { return "PH"; });
     captionFromRow(report.detail, 3.44, [](const Row& r) { return field(r, "SEQ"); });
 
-    const Page& page = generate(report).page(0);
+    const Document document = generate(report);
+    const Page& page = document.page(0);
 
     EXPECT_EQ(page.size, QSizeF(210, 297));
     EXPECT_EQ(findText(page, "PH")->box.topLeft(), QPointF(8.0, 6.35));
@@ -181,8 +182,9 @@ TEST_F(LayoutTest, AGroupHeaderRepeatsOnFollowingPagesOnlyWhenAsked) {
             headers += text == "70" ? 1 : 0;
         EXPECT_EQ(document.pageCount(), repeat ? 4 : 3) << repeat;
         EXPECT_EQ(headers, repeat ? document.pageCount() : 1) << repeat;
-        if (repeat)
+        if (repeat) {
             EXPECT_EQ(textStrings(document.page(1)).mid(0, 3), QStringList({"PH", "70", "5"}));
+        }
     }
 }
 
@@ -202,7 +204,8 @@ TEST_F(LayoutTest, AMemoWrapsAtWordsKeepsEmptyLinesAndStretchesItsBand) {
     memo.font = makeFont(8);
     report.detail.add<DataText>("seq", QRectF(0, 0, 10, 3.704)).field = "SEQ";
 
-    const Page& page = generate(report).page(0);
+    const Document document = generate(report);
+    const Page& page = document.page(0);
 
     const QStringList texts = textStrings(page);
     ASSERT_EQ(texts.mid(0, 4), QStringList({"um", "", "dois", "1"}));
@@ -293,7 +296,8 @@ TEST_F(LayoutTest, DataTextsApplyNumberAndDateMasksWithBrazilianSeparators) {
     size_t row = 0;
     report.detail.beforePrint = [&] { text.displayFormat = cases.at(row++).mask; };
 
-    const Page& page = generate(report).page(0);
+    const Document document = generate(report);
+    const Page& page = document.page(0);
 
     const auto items = texts(page);
     ASSERT_EQ(items.size(), cases.size());
@@ -326,7 +330,8 @@ TEST_F(LayoutTest, HandlersHideElementsAndBandsForOnePrinting) {
 
     for (int run = 0; run < 2; ++run) {  // a second run starts from the same phase
         afterPrints = 0;
-        const Page& page = generate(report).page(0);
+        const Document document = generate(report);
+    const Page& page = document.page(0);
         EXPECT_EQ(textStrings(page), QStringList({"1", "2", "3", "5", "6"}));
         std::vector<double> shaded;
         for (const Primitive& p : page.items)
@@ -393,7 +398,8 @@ TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres) {
         image.keepAspect = cases[i].keepAspect;
     }
 
-    const Page& page = generate(report).page(0);
+    const Document document = generate(report);
+    const Page& page = document.page(0);
 
     EXPECT_EQ(page.size, QSizeF(297, 210));
     std::vector<LineItem> lines;

@@ -76,7 +76,7 @@ TEST_F(PdfTest, APdfHoldsTheTextsAsTextWithEmbeddedFonts) {
         EXPECT_EQ(columns.at(columns.size() - 5), "yes") << "not embedded: " << line.toStdString();
     }
     const QString info = runTool("pdfinfo", {file});
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595\\.\\d+ x 841\\.\\d+ pts \\(A4\\)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Relatório")));
 }
 

@@ -8,6 +8,13 @@
 #include <QStringList>
 #include <vector>
 
+#include <ostream>
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace reporting::test {
 
 // Layout measures text and the viewer needs widgets: one application for the test binary.

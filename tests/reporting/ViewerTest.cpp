@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 
 #include <QPrintDialog>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>

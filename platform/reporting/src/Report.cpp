@@ -16,10 +16,7 @@ Group& Report::addGroup(QString groupName, QString breakField) {
 }
 
 QSizeF Report::pageSize() const {
-    const double shortSide = std::min(paperSize.width(), paperSize.height());
-    const double longSide = std::max(paperSize.width(), paperSize.height());
-    return orientation == Orientation::Portrait ? QSizeF(shortSide, longSide)
-                                                : QSizeF(longSide, shortSide);
+    return orientation == Orientation::Portrait ? paperSize : paperSize.transposed();
 }
 
 }  // namespace reporting

@@ -82,7 +82,7 @@ public:
 
     QString name;
     QString documentName;
-    QSizeF paperSize{210.0, 297.0};  // portrait width and height, mm
+    QSizeF paperSize{210.0, 297.0};  // width and height in portrait, mm
     Orientation orientation = Orientation::Portrait;
     Margins margins;
 
@@ -103,7 +103,7 @@ public:
     // row of its group). Empty outside a run.
     const Row& row() const { return row_ ? *row_ : emptyRow_; }
 
-    QSizeF pageSize() const;  // orientation applied
+    QSizeF pageSize() const;  // landscape swaps width and height
 
 private:
     friend class RowScope;
