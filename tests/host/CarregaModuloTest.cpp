@@ -1,33 +1,24 @@
 // Loads the built module library with dlopen, as the host program does.
 
 #include "BibliotecaModulo.h"
-#include "ConexaoHospedeira.h"
+#include "ModuloTeste.h"
 
 #include "core/Application.h"
 #include "core/Errors.h"
-#include "core/Settings.h"
-#include "dbe/Query.h"
-#include "server_sqlite/SqliteServer.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-class CarregaModulo : public ::testing::Test {
+// The host's side: its connection and a QApplication, as the host program runs them.
+class CarregaModulo : public BancoHospedeiro {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pasta.isValid());
-        const QString arquivo = pasta.filePath(QStringLiteral("estoque.db"));
-        orvek::server::createSqliteDatabase(arquivo, QStringLiteral("PAPELDETESTE0123456789ABCDEFG"));
-        qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
         qputenv("ORVEK_HOST_LANGUAGE", "2");
         qputenv("ORVEK_DATABASE_USER", "estoque");
         qputenv("ORVEK_DATABASE_PASSWORD", "senha12");
-        alvo = QStringLiteral("sqlite:") + arquivo;
+        BancoHospedeiro::SetUp();
     }
 
     static QString eventos(const host::BibliotecaModulo& modulo)
@@ -35,18 +26,8 @@ protected:
         const auto lidos = reinterpret_cast<EventosFn>(modulo.simbolo("orvek_module_eventos"));
         return QString::fromUtf8(lidos());
     }
-    static int linhasDeixadas(host::ConexaoHospedeira& conexao)
-    {
-        dbe::Query q(conexao.database().session(), conexao.database().databaseName());
-        q.setText(QStringLiteral("select count(*) from orvek.orvek_session"));
-        q.open();
-        return q.field(0).asInteger();
-    }
     static dbe::Database* dataBase() { return dbe::Session::defaultSession().findDatabase(QStringLiteral("Data_Base")); }
 
-    QTemporaryDir pasta;
-    QString alvo;
-    const core::Settings config{QStringLiteral("orvek")};
     int argc = 1;
     char nome[5] = "host";
     char* argv[2] = {nome, nullptr};
@@ -62,18 +43,17 @@ TEST_F(CarregaModulo, ParametrosEntreguesNuncaLevamASenha)
 
 TEST_F(CarregaModulo, CicloCompletoNoHandleDoHospedeiro)
 {
-    host::ConexaoHospedeira conexao(alvo, config);
     const dbe::ParamList entregues = host::parametrosEntregues(alvo, config);
-    conexao.deixaParametros(entregues);
+    conexao->deixaParametros(entregues);
     host::BibliotecaModulo modulo(QStringLiteral(ORVEK_MODULE_PATH));
     EXPECT_EQ(eventos(modulo), QStringLiteral("suite:inicializa\ncria:DataModule_Library\n"));
 
-    modulo.dbSync(conexao.handle());
+    modulo.dbSync(conexao->handle());
 
     ASSERT_NE(dataBase(), nullptr);
-    EXPECT_EQ(dataBase()->handle(), conexao.handle());
+    EXPECT_EQ(dataBase()->handle(), conexao->handle());
     EXPECT_EQ(dataBase()->params().lines(), entregues.lines());
-    EXPECT_EQ(linhasDeixadas(conexao), 0) << "the module read and deleted them on the host's connection";
+    EXPECT_EQ(linhasDeixadas(*conexao), 0) << "the module read and deleted them on the host's connection";
 
     const auto libExit = reinterpret_cast<LibExitFn>(modulo.simbolo("LibExit"));
     libExit();
@@ -81,21 +61,21 @@ TEST_F(CarregaModulo, CicloCompletoNoHandleDoHospedeiro)
     EXPECT_EQ(eventos(modulo), QStringLiteral("suite:inicializa\ncria:DataModule_Library\n"
                                               "destroi:DataModule_Library\nsuite:dxFinalize\n"));
     EXPECT_EQ(dataBase(), nullptr);
-    EXPECT_EQ(linhasDeixadas(conexao), 0) << "the host's connection stays open";
+    EXPECT_EQ(linhasDeixadas(*conexao), 0) << "the host's connection stays open";
 }
 
 TEST_F(CarregaModulo, HandleDeOutraSessaoVaiAoTratamentoDeErros)
 {
     dbe::Session outra(QStringLiteral("Outra"));
-    host::ConexaoHospedeira conexao(alvo, config, outra);
-    conexao.deixaParametros(host::parametrosEntregues(alvo, config));
+    host::ConexaoHospedeira alheia(alvo, config, outra);
+    alheia.deixaParametros(host::parametrosEntregues(alvo, config));
     QStringList erros;
     core::Application::instance().setErrorHandler(
         [&erros](QObject*, const core::Error& erro) { erros << erro.message(); });
 
     {
         host::BibliotecaModulo modulo(QStringLiteral(ORVEK_MODULE_PATH));
-        modulo.dbSync(conexao.handle());
+        modulo.dbSync(alheia.handle());
 
         ASSERT_NE(dataBase(), nullptr);
         EXPECT_FALSE(dataBase()->connected());
@@ -103,7 +83,7 @@ TEST_F(CarregaModulo, HandleDeOutraSessaoVaiAoTratamentoDeErros)
     core::Application::instance().setErrorHandler({});
 
     EXPECT_EQ(erros, QStringList{QStringLiteral("Database handle owned by a different session")});
-    EXPECT_EQ(linhasDeixadas(conexao), 4) << "nothing ran on the foreign handle";
+    EXPECT_EQ(linhasDeixadas(alheia), 4) << "nothing ran on the foreign handle";
 }
 
 TEST(BibliotecaModulo, CaminhoInvalidoFalhaComMensagem)

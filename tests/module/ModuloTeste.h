@@ -3,6 +3,7 @@
 #include "ConexaoHospedeira.h"
 
 #include "core/Settings.h"
+#include "dbe/Query.h"
 #include "server_sqlite/SqliteServer.h"
 
 #include <QTemporaryDir>
@@ -25,6 +26,15 @@ protected:
         qputenv("ORVEK_DATABASE_ROLE_PASSWORD", SenhaPapel);
         alvo = QStringLiteral("sqlite:") + arquivo;
         conexao = std::make_unique<host::ConexaoHospedeira>(alvo, config);
+    }
+
+    // Hand-over rows still in the connection's orvek.orvek_session.
+    static int linhasDeixadas(host::ConexaoHospedeira& conexao)
+    {
+        dbe::Query q(conexao.database().session(), conexao.database().databaseName());
+        q.setText(QStringLiteral("select count(*) from orvek.orvek_session"));
+        q.open();
+        return q.field(0).asInteger();
     }
 
     QTemporaryDir pasta;

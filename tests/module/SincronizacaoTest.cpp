@@ -31,13 +31,6 @@ protected:
         conexao.reset();
         aplicacao.reset();
     }
-    int linhasDeixadas()
-    {
-        dbe::Query q(conexao->database().session(), conexao->database().databaseName());
-        q.setText(QStringLiteral("select count(*) from orvek.orvek_session"));
-        q.open();
-        return q.field(0).asInteger();
-    }
     dbe::Database& database1() { return DataModule_Library->Database1; }
     int idioma() { return DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
 
@@ -65,7 +58,7 @@ TEST_F(Sincronizacao, ListaDeParametrosEIdiomaSaoOsDoHospedeiro)
 
         EXPECT_EQ(database1().params().lines(), c.linhas) << "no design-time entry survives";
         EXPECT_EQ(idioma(), c.idioma);
-        EXPECT_EQ(linhasDeixadas(), 0);
+        EXPECT_EQ(linhasDeixadas(*conexao), 0);
     }
 }
 
