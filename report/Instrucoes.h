@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The movement report's statements, as kept in sql/*.sql.
+QString sql_Q_Relatorio();
+QString sql_Q_Saldo_Anterior();
+QString sql_Q_Saldo_Atual();
+QString sql_Q_Entradas();
+QString sql_Q_Saidas();

@@ -1,0 +1,379 @@
+#include "U_Relatorio_Movimentacao.h"
+
+#include "Instrucoes.h"
+#include "OnExit.h"
+#include "U_ORVEK.h"
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "reporting/Devices.h"
+#include "reporting/Elements.h"
+#include "widgets/CodeEdit.h"
+#include "widgets/DateEdit.h"
+#include "widgets/MessageBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+TF_Relatorio_Movimentacao* F_Relatorio_Movimentacao = nullptr;
+
+namespace {
+
+const QString kTodos = QStringLiteral("< todos >");
+const QString kTodas = QStringLiteral("< todas >");
+const QColor kCinzaClaro(235, 235, 235);
+
+const QString kMaterial = QStringLiteral("ORVEK_MAT.Material");
+const QString kFamilia = QStringLiteral("ORVEK_MAT.Familia");
+const QString kAlmoxarifado = QStringLiteral("ORVEK_MAT.Almoxarifado");
+
+QLabel* criaLabel(QWidget* pai, const QString& nome, const QString& texto, int esquerda, int topo)
+{
+    auto* label = new QLabel(texto, pai);
+    label->setObjectName(nome);
+    label->move(esquerda, topo);
+    label->adjustSize();
+    return label;
+}
+
+// A name label: navy and bold, fixed width so long names are cut, not spread.
+QLabel* criaLabelNome(QWidget* pai, const QString& nome, int esquerda, int topo, int largura)
+{
+    QLabel* label = criaLabel(pai, nome, kTodas, esquerda, topo);
+    QFont fonte = label->font();
+    fonte.setBold(true);
+    label->setFont(fonte);
+    QPalette cores = label->palette();
+    cores.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(cores);
+    label->resize(largura, label->height());
+    return label;
+}
+
+widgets::CodeEdit* criaEditCodigo(QWidget* pai, const QString& nome, int esquerda, int topo, int largura)
+{
+    auto* edit = new widgets::CodeEdit(pai);
+    edit->setObjectName(nome);
+    edit->setGeometry(esquerda, topo, largura, 21);
+    return edit;
+}
+
+widgets::DateEdit* criaEditData(QWidget* pai, const QString& nome, int esquerda, int topo)
+{
+    auto* edit = new widgets::DateEdit(pai);
+    edit->setObjectName(nome);
+    edit->setGeometry(esquerda, topo, 90, 21);
+    return edit;
+}
+
+// A flat lookup button; its picture and its search come with the lookup dialogs.
+QToolButton* criaBotaoPesquisa(QWidget* pai, const QString& nome, int esquerda, int topo)
+{
+    auto* botao = new QToolButton(pai);
+    botao->setObjectName(nome);
+    botao->setAutoRaise(true);
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setText(QStringLiteral("..."));
+    botao->setGeometry(esquerda, topo, 21, 21);
+    return botao;
+}
+
+// The lines of a memo as the user sees them: no line for an empty memo, and no extra
+// empty line after a final line break.
+QStringList linhasDoMemo(const QPlainTextEdit& memo)
+{
+    QString texto = memo.toPlainText();
+    if (texto.isEmpty())
+        return {};
+    if (texto.endsWith(QLatin1Char('\n')))
+        texto.chop(1);
+    return texto.split(QLatin1Char('\n'));
+}
+
+QString nomeOuVazio(const core::Variant& valor)
+{
+    return valor.isNull() ? QString() : valor.toString();
+}
+
+}  // namespace
+
+TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
+    : TF_Print_Form(parent)
+{
+    setObjectName(QStringLiteral("F_Relatorio_Movimentacao"));
+    setWindowTitle(QStringLiteral("Relatório de Movimentação"));
+    setFixedSize(484, 273);
+    fitToolBand(width());
+    criaControles();
+
+    Q_Relatorio.setText(sql_Q_Relatorio());
+    Q_Relatorio.beforeOpen = [this](dbe::Query& sender) { Q_RelatorioBeforeOpen(sender); };
+    preparaResumo();
+    montaRelatorio();
+}
+
+TF_Relatorio_Movimentacao::~TF_Relatorio_Movimentacao()
+{
+    if (F_Relatorio_Movimentacao == this)
+        F_Relatorio_Movimentacao = nullptr;
+}
+
+void TF_Relatorio_Movimentacao::criaControles()
+{
+    Label1 = criaLabel(this, QStringLiteral("Label1"), QStringLiteral("Período"), 37, 54);
+    Edit_Data_Inicial = criaEditData(this, QStringLiteral("Edit_Data_Inicial"), 80, 50);
+    Label2 = criaLabel(this, QStringLiteral("Label2"), QStringLiteral("até"), 173, 54);
+    Edit_Data_Final = criaEditData(this, QStringLiteral("Edit_Data_Final"), 193, 50);
+
+    Label3 = criaLabel(this, QStringLiteral("Label3"), QStringLiteral("Material"), 38, 75);
+    Edit_Material = criaEditCodigo(this, QStringLiteral("Edit_Material"), 80, 71, 91);
+    b_material = criaBotaoPesquisa(this, QStringLiteral("b_material"), 172, 71);
+    Label_Material = criaLabelNome(this, QStringLiteral("Label_Material"), 199, 76, 246);
+
+    Label5 = criaLabel(this, QStringLiteral("Label5"), QStringLiteral("Almoxarifado"), 15, 96);
+    Edit_Almoxarifado = criaEditCodigo(this, QStringLiteral("Edit_Almoxarifado"), 80, 92, 56);
+    b_Almoxarifado = criaBotaoPesquisa(this, QStringLiteral("b_Almoxarifado"), 137, 92);
+    Label_Almoxarifado = criaLabelNome(this, QStringLiteral("Label_Almoxarifado"), 161, 96, 294);
+
+    Label8 = criaLabel(this, QStringLiteral("Label8"), QStringLiteral("Familia"), 43, 117);
+    Edit_Familia = criaEditCodigo(this, QStringLiteral("Edit_Familia"), 80, 113, 56);
+    b_familia = criaBotaoPesquisa(this, QStringLiteral("b_familia"), 137, 113);
+    Label_Familia = criaLabelNome(this, QStringLiteral("Label_Familia"), 160, 117, 294);
+
+    Label6 = criaLabel(this, QStringLiteral("Label6"), QStringLiteral("Grupo"), 46, 138);
+    MemoGrupo = new QPlainTextEdit(this);
+    MemoGrupo->setObjectName(QStringLiteral("MemoGrupo"));
+    MemoGrupo->setGeometry(81, 136, 55, 49);
+    MemoGrupo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoGrupo->setTabChangesFocus(true);
+    b_grupo = criaBotaoPesquisa(this, QStringLiteral("b_grupo"), 137, 134);
+    Label_Grupo = criaLabelNome(this, QStringLiteral("Label_Grupo"), 160, 138, 294);
+
+    Label7 = criaLabel(this, QStringLiteral("Label7"), QStringLiteral("Operação"), 28, 200);
+    RB_Todos = new QRadioButton(QStringLiteral("Todos"), this);
+    RB_Todos->setObjectName(QStringLiteral("RB_Todos"));
+    RB_Todos->move(81, 197);
+    RB_Todos->setChecked(true);
+    RB_Entradas = new QRadioButton(QStringLiteral("Entradas"), this);
+    RB_Entradas->setObjectName(QStringLiteral("RB_Entradas"));
+    RB_Entradas->move(162, 198);
+    RB_Saidas = new QRadioButton(QStringLiteral("Saidas"), this);
+    RB_Saidas->setObjectName(QStringLiteral("RB_Saidas"));
+    RB_Saidas->move(243, 198);
+
+    ckbCustoMedio = new QCheckBox(QStringLiteral("Totaliza com Valor do Custo Médio / Saldo Estoque"), this);
+    ckbCustoMedio->setObjectName(QStringLiteral("ckbCustoMedio"));
+    ckbCustoMedio->setGeometry(80, 221, 321, 17);
+    ckbCustoMedio->setChecked(true);
+
+    // Tab order of the design; the toolbar's buttons take no focus.
+    QWidget* ordem[] = {Edit_Data_Inicial, Edit_Data_Final, Edit_Material, Edit_Almoxarifado,
+                        Edit_Familia, MemoGrupo, RB_Todos, RB_Entradas, RB_Saidas, ckbCustoMedio};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
+    forms::onExit(Edit_Material, [this] { Edit_MaterialExit(); });
+    forms::onExit(Edit_Familia, [this] { Edit_FamiliaExit(); });
+    forms::onExit(Edit_Almoxarifado, [this] { Edit_AlmoxarifadoExit(); });
+    forms::onExit(MemoGrupo, [this] { MemoGrupoExit(); });
+}
+
+void TF_Relatorio_Movimentacao::FormShow(QObject* sender)
+{
+    TF_Print_Form::FormShow(sender);
+    // Groups can be chosen only once a family is set.
+    MemoGrupo->setEnabled(false);
+    b_grupo->setEnabled(false);
+}
+
+void TF_Relatorio_Movimentacao::Edit_MaterialExit()
+{
+    const int codigo = Edit_Material->value();
+    if (codigo == 0) {
+        Label_Material->setText(kTodos);
+        Edit_Familia->setEnabled(true);
+        Edit_FamiliaExit();
+        b_familia->setEnabled(true);
+        return;
+    }
+    const core::Variant chave = core::Variant::fromInteger(codigo);
+    Label_Material->setText(nomeOuVazio(
+        GetValorCampo(kMaterial, QStringLiteral("Nome"), QStringLiteral("Codigo_Material"), {}, chave)));
+    if (Label_Material->text().isEmpty()) {
+        widgets::error(this, QStringLiteral("Material Inválido"));
+        core::abort();
+    }
+    const core::Variant familia =
+        GetValorCampo(kMaterial, QStringLiteral("Codigo_Familia"), QStringLiteral("Codigo_Material"), {}, chave);
+    Edit_Familia->setValue(familia.isNull() ? 0 : familia.toInt());
+    MemoGrupo->appendPlainText(nomeOuVazio(
+        GetValorCampo(kMaterial, QStringLiteral("Codigo_Grupo"), QStringLiteral("Codigo_Material"), {}, chave)));
+    Edit_FamiliaExit();
+    MemoGrupoExit();
+
+    // A material fixes its family; the report then filters by material, not by group.
+    Edit_Familia->setEnabled(false);
+    MemoGrupo->setEnabled(false);
+    MemoGrupo->clear();
+    DeleteClausulaIn(1);
+    b_familia->setEnabled(false);
+    b_grupo->setEnabled(false);
+}
+
+void TF_Relatorio_Movimentacao::Edit_FamiliaExit()
+{
+    const int codigo = Edit_Familia->value();
+    if (codigo == 0) {
+        Label_Familia->setText(kTodos);
+        MemoGrupo->clear();
+        MemoGrupo->setEnabled(false);
+        DeleteClausulaIn(1);
+        b_grupo->setEnabled(false);
+        Label_Grupo->setText(kTodos);
+        return;
+    }
+    Label_Familia->setText(nomeOuVazio(GetValorCampo(kFamilia, QStringLiteral("Nome"),
+                                                     QStringLiteral("Codigo_Familia"), {},
+                                                     core::Variant::fromInteger(codigo))));
+    if (Label_Familia->text().isEmpty()) {
+        widgets::error(this, QStringLiteral("Familia Inválido"));
+        core::abort();
+    }
+    MemoGrupo->setEnabled(true);
+    b_grupo->setEnabled(true);
+    Label_Grupo->setText(QString());
+}
+
+void TF_Relatorio_Movimentacao::Edit_AlmoxarifadoExit()
+{
+    const int codigo = Edit_Almoxarifado->value();
+    if (codigo == 0) {
+        Label_Almoxarifado->setText(kTodos);
+        return;
+    }
+    // An unknown warehouse is accepted with an empty name.
+    Label_Almoxarifado->setText(nomeOuVazio(GetValorCampo(kAlmoxarifado, QStringLiteral("Nome"),
+                                                          QStringLiteral("Codigo_Almoxarifado"), {},
+                                                          core::Variant::fromInteger(codigo))));
+}
+
+void TF_Relatorio_Movimentacao::MemoGrupoExit()
+{
+    Label_Grupo->setText(core::trimControl(MemoGrupo->toPlainText()).isEmpty() ? QStringLiteral("<todos>")
+                                                                               : QString());
+}
+
+QString TF_Relatorio_Movimentacao::gruposSelecionados()
+{
+    QString texto;
+    DeleteClausulaIn(1);
+    vlistarTodosGrupos = 1;
+    for (const QString& linha : linhasDoMemo(*MemoGrupo)) {
+        if (core::trimControl(texto).isEmpty())
+            texto = linha;
+        else
+            texto += QStringLiteral(", ") + linha;
+        InsertClausulaIn(1, core::Variant::fromInteger(core::strToInt(linha)));
+        vlistarTodosGrupos = 0;
+    }
+    if (core::trimControl(texto).isEmpty())
+        texto = QStringLiteral("- < todos >");
+    return texto;
+}
+
+void TF_Relatorio_Movimentacao::B_VisualizaClick(QObject* sender)
+{
+    Imprime_Visualiza(sender);
+}
+
+void TF_Relatorio_Movimentacao::B_ImprimeClick(QObject* sender)
+{
+    Imprime_Visualiza(sender);
+}
+
+void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender)
+{
+    ppShape2->fill = kCinzaClaro;
+    ppShape1->fill = kCinzaClaro;
+
+    ppLabelPeriodo->caption = Edit_Data_Inicial->text() + QStringLiteral(" a ") + Edit_Data_Final->text();
+    ppLabelMaterial->caption = Edit_Material->text() + QStringLiteral(" - ") + Label_Material->text() + QStringLiteral(" ");
+    ppLabelAlmox->caption = Edit_Almoxarifado->text() + QStringLiteral(" - ") + Label_Almoxarifado->text();
+    ppLabelFamilia->caption = Edit_Familia->text() + QStringLiteral(" - ") + Label_Familia->text();
+    ppLabelGrupo->caption = gruposSelecionados();
+
+    Q_Relatorio.close();
+    const QString operacao = RB_Todos->isChecked()      ? QStringLiteral("T")
+                             : RB_Entradas->isChecked() ? QStringLiteral("E")
+                                                        : QStringLiteral("S");
+    Q_Relatorio.paramByName(QStringLiteral("Operacao")).setString(operacao);
+    Q_Relatorio.paramByName(QStringLiteral("Data_Inicial")).setDate(Edit_Data_Inicial->date());
+    Q_Relatorio.paramByName(QStringLiteral("Data_Final")).setDate(Edit_Data_Final->date());
+    Q_Relatorio.open();
+
+    if (sender == B_Visualiza) {
+        // The preview window comes with the report viewer's window; until then Preview
+        // shows nothing and leaves the statement closed, as after a preview.
+        Q_Relatorio.close();
+        return;
+    }
+    // The statement stays open until the next run closes it.
+    imprime();
+}
+
+void TF_Relatorio_Movimentacao::imprime()
+{
+    reporting::GenerateOptions opcoes;
+    opcoes.progress = progresso;
+    const reporting::Document documento = reporting::generate(ppReport1, opcoes);
+    if (!arquivoPdf.isEmpty())
+        reporting::writePdf(documento, arquivoPdf);
+    else
+        reporting::printWithDialog(documento, this);
+}
+
+void TF_Relatorio_Movimentacao::Q_RelatorioBeforeOpen(dbe::Query& sender)
+{
+    HabilitaTrechosSQL(sender,
+                       {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
+                        QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")},
+                       false);
+    // Each fragment is bound right after it is switched on: switching rebuilds the
+    // parameter list, and a parameter that comes back has no value.
+    const auto liga = [&sender](const QString& fragmento, const QString& parametro, int valor) {
+        HabilitaTrechosSQL(sender, {fragmento}, true);
+        sender.paramByName(parametro).setInteger(valor);
+    };
+    if (Edit_Familia->value() > 0)
+        liga(QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("Familia"), Edit_Familia->value());
+    if (Edit_Almoxarifado->value() > 0)
+        liga(QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), Edit_Almoxarifado->value());
+    if (Edit_Material->value() > 0)
+        liga(QStringLiteral("P_CODIGO_MATERIAL"), QStringLiteral("Material"), Edit_Material->value());
+    if (vlistarTodosGrupos == 0)
+        liga(QStringLiteral("P_TODOS_GRUPOS"), QStringLiteral("TODOS_GRUPOS"), vlistarTodosGrupos);
+}
+
+void TF_Relatorio_Movimentacao::ppReport1BeforePrint()
+{
+    x = 1;
+    // The logo is read once per window.
+    if (ppImage2->visible && ppImage2Tag == 0) {
+        ppImage2Tag = 1;
+        if (std::optional<QImage> logotipo = GetLogotipoEmpresa())
+            ppImage2->picture = *logotipo;
+    }
+}
+
+void TF_Relatorio_Movimentacao::ppDetailBand1BeforePrint()
+{
+    ppShape2->visible = (x == 2);
+}
+
+void TF_Relatorio_Movimentacao::ppDetailBand1AfterPrint()
+{
+    x = (x == 1) ? 2 : 1;
+}
