@@ -50,15 +50,10 @@ bool isAtomic(const Toks& operand)
         return true;
     if (isPunct(operand[i], u"("))
         i = closingParen(operand, i) + 1;
-    else {
-        while (i + 2 < operand.size() && isPunct(operand[i + 1], u"."))
-            i += 2;
+    else if (operand[i].kind == TokenKind::Word)
+        i = afterNameOrCall(operand, i);
+    else
         ++i;
-        const std::size_t open = nextSignificant(operand, i);
-        if (open < operand.size() && isPunct(operand[open], u"(")
-            && operand[i - 1].kind == TokenKind::Word)
-            i = closingParen(operand, open) + 1;
-    }
     return nextSignificant(operand, i) >= operand.size();
 }
 

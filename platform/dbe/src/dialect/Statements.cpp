@@ -170,15 +170,9 @@ std::vector<Toks> blockStatements(const Toks& toks)
 // name, name(args), s.p.f(args): a procedure call of a block.
 bool isProcedureCall(const Toks& toks)
 {
-    std::size_t i = nextSignificant(toks, 0);
-    if (i >= toks.size() || toks[i].kind != TokenKind::Word)
-        return false;
-    while (i + 2 < toks.size() && isPunct(toks[i + 1], u".") && toks[i + 2].kind == TokenKind::Word)
-        i += 2;
-    std::size_t next = nextSignificant(toks, i + 1);
-    if (next < toks.size() && isPunct(toks[next], u"("))
-        next = nextSignificant(toks, closingParen(toks, next) + 1);
-    return next >= toks.size();
+    const std::size_t first = nextSignificant(toks, 0);
+    return first < toks.size() && toks[first].kind == TokenKind::Word
+        && nextSignificant(toks, afterNameOrCall(toks, first)) >= toks.size();
 }
 
 // ORVEK.SET_NLS_PARAMETERS -> SELECT orvek.set_nls_parameters()

@@ -94,6 +94,16 @@ Toks trimmed(const Toks& toks, Span span)
     return out;
 }
 
+std::size_t afterNameOrCall(const Toks& toks, std::size_t i)
+{
+    while (i + 2 < toks.size() && isPunct(toks[i + 1], u".") && toks[i + 2].kind == TokenKind::Word)
+        i += 2;
+    const std::size_t open = nextSignificant(toks, i + 1);
+    if (open < toks.size() && isPunct(toks[open], u"("))
+        return closingParen(toks, open) + 1;
+    return i + 1;
+}
+
 bool isJoinMarker(const Toks& toks, std::size_t open)
 {
     if (!isPunct(toks[open], u"("))

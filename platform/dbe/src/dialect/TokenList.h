@@ -67,6 +67,10 @@ std::vector<Span> splitTopLevel(const Toks& toks, Span span, Separator isSeparat
 Toks trimmed(const Toks& toks, Span span);
 inline Toks trimmed(const Toks& toks) { return trimmed(toks, {0, toks.size()}); }
 
+// Index after the name "a", "a.b", ... starting at the word at i, and after the
+// parenthesised arguments that follow it when it is a call.
+std::size_t afterNameOrCall(const Toks& toks, std::size_t i);
+
 // True when the '(' at `open` starts the outer-join marker "(+)".
 bool isJoinMarker(const Toks& toks, std::size_t open);
 
