@@ -22,8 +22,8 @@ CREATE SCHEMA orvek_fin;
 DO $$
 BEGIN
     CREATE ROLE orvek_user NOLOGIN;
-EXCEPTION WHEN duplicate_object THEN
-    NULL;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+    NULL;  -- made meanwhile by another database's set-up
 END $$;
 
 ------------------------------------------------------------------------------------------

@@ -106,7 +106,7 @@ class PgContract : public ::testing::Test {
 protected:
     void SetUp() override {
         ORVEK_REQUIRE_PG();
-        db = std::make_unique<orvek::pgtest::PgTestDatabase>(QStringLiteral("R0LE7PASSW0RD"));
+        db = std::make_unique<orvek::pgtest::PgTestDatabase>();
         db->exec(QString::fromLatin1(kCatalogue));
     }
     Session connect() const { return Session(db->conninfo()); }
@@ -260,7 +260,8 @@ TEST_F(PgContract, RoleIsEnabledOnlyWithItsPassword) {
     // Without the role the login reads nothing; with it, the module's tables.
     EXPECT_THAT(s.error(QStringLiteral("SELECT count(*) FROM orvek_mat.material")).toStdString(),
                 HasSubstr("permission denied"));
-    s.exec(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(QStringLiteral("R0LE7PASSW0RD"))});
+    s.exec(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"),
+           {Value::text(QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword))});
     s.exec(QStringLiteral("SET ROLE ORVEK_USER"));
     EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.material")), Value::integer(2));
     s.exec(QStringLiteral("INSERT INTO orvek.clausula_in (chave, numero) VALUES (1, 5)"));

@@ -1,9 +1,9 @@
 #include "PgTestDatabase.h"
 
 #include "core/Errors.h"
+#include "server_postgres/PostgresServer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <atomic>
 #include <libpq-fe.h>
 #include <memory>
@@ -21,26 +21,13 @@ Conn connect(const QString& conninfo) {
     return conn;
 }
 
-void run(PGconn* conn, const QByteArray& sql, const std::vector<QByteArray>& params = {}) {
-    std::vector<const char*> values;
-    for (const QByteArray& p : params)
-        values.push_back(p.constData());
-    PGresult* r = params.empty()
-                      ? PQexec(conn, sql.constData())
-                      : PQexecParams(conn, sql.constData(), static_cast<int>(values.size()),
-                                     nullptr, values.data(), nullptr, nullptr, 0);
+void run(PGconn* conn, const QByteArray& sql) {
+    PGresult* r = PQexec(conn, sql.constData());
     const ExecStatusType status = PQresultStatus(r);
     const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     PQclear(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw core::DatabaseError(message);
-}
-
-QByteArray schemaScript() {
-    QFile file(QStringLiteral(ORVEK_PG_SCHEMA));
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::DatabaseError(QStringLiteral("cannot read %1").arg(file.fileName()));
-    return file.readAll();
 }
 
 QString uniqueName() {
@@ -59,10 +46,7 @@ PgTestDatabase::PgTestDatabase(const QString& rolePassword)
     run(connect(adminConninfo()).get(),
         QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name_).toUtf8());
     try {
-        const Conn conn = connect(conninfo_);
-        run(conn.get(), schemaScript());
-        if (!rolePassword.isEmpty())
-            run(conn.get(), "SELECT orvek.define_senha_papel('ORVEK_USER', $1)", {rolePassword.toUtf8()});
+        orvek::server::createPostgresSchema(conninfo_, rolePassword);
     } catch (...) {
         run(connect(adminConninfo()).get(),
             QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_).toUtf8());

@@ -13,9 +13,11 @@ QString adminConninfo();
 // Each test that needs PostgreSQL makes its own, so tests stay independent.
 class PgTestDatabase {
 public:
-    // Raises core::DatabaseError when the cluster refuses; with a role password, the
-    // ORVEK_USER role accepts it.
-    explicit PgTestDatabase(const QString& rolePassword = {});
+    // The role password the database gets unless the test gives its own.
+    static constexpr const char* kRolePassword = "TESTROLEPASSWORD0123456789ABC";
+
+    // Raises core::DatabaseError when the cluster refuses.
+    explicit PgTestDatabase(const QString& rolePassword = QString::fromLatin1(kRolePassword));
     ~PgTestDatabase();
     PgTestDatabase(const PgTestDatabase&) = delete;
     PgTestDatabase& operator=(const PgTestDatabase&) = delete;

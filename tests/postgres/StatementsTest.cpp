@@ -2,26 +2,23 @@
 // engine on PostgreSQL and on SQLite over the same small fixture: both servers must give the
 // same rows.
 
+#include "CrossBackend.h"
 #include "PgTestDatabase.h"
 
 #include "U_ORVEK.h"
-#include "core/Errors.h"
-#include "dbe/Database.h"
 #include "dbe/Query.h"
-#include "dbe/Session.h"
 #include "server_sqlite/SqliteServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
 using dbe::Value;
-using dbe::ValueType;
+using pgtest::Backend;
+using pgtest::Result;
 
 constexpr const char* kRolePassword = "FIXTUREROLEPASSWORD0123456789";
 
@@ -89,99 +86,6 @@ const char* const kFixture[] = {
     "INSERT INTO ORVEK_MAT.ITEM_ENTRADA VALUES (2, 2, 10, 2, 5)",
 };
 
-using Row = std::vector<Value>;
-struct Result {
-    QStringList columns;
-    std::vector<Row> rows;
-};
-
-// One backend: its own engine session with a "Data_Base" component.
-class Backend {
-public:
-    Backend(const QString& name, const QString& target) : session_(name), database_(session_) {
-        database_.setDatabaseName(QStringLiteral("Data_Base"));
-        database_.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + target}));
-    }
-    dbe::Session& session() { return session_; }
-
-    void exec(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {}) {
-        dbe::Query q(session_, QStringLiteral("Data_Base"));
-        q.setText(sql);
-        for (const auto& [name, value] : binds)
-            q.paramByName(name).set(value);
-        q.execSql();
-    }
-
-    static Result read(dbe::Query& q) {
-        Result r;
-        q.open();
-        for (int i = 0; i < q.fieldCount(); ++i)
-            r.columns << q.field(i).name().toUpper();
-        for (; !q.eof(); q.next()) {
-            Row row;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row.push_back(q.field(i).value());
-            r.rows.push_back(row);
-        }
-        q.close();
-        return r;
-    }
-
-    Result open(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {}) {
-        dbe::Query q(session_, QStringLiteral("Data_Base"));
-        q.setText(sql);
-        for (const auto& [name, value] : binds)
-            q.paramByName(name).set(value);
-        return read(q);
-    }
-
-private:
-    dbe::Session session_;
-    dbe::Database database_;
-};
-
-// Values of the two servers agree: numbers by value whatever their kind, dates with texts
-// in ISO form (SQLite keeps computed dates as text), others by text.
-bool same(const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    auto numeric = [](const Value& v) {
-        return v.type() == ValueType::Integer || v.type() == ValueType::Float || v.type() == ValueType::Currency;
-    };
-    if (numeric(a) && numeric(b))
-        return std::fabs(a.toDouble() - b.toDouble()) <= 1e-9 * std::max(1.0, std::fabs(a.toDouble()));
-    if (a.type() == ValueType::DateTime || b.type() == ValueType::DateTime)
-        return dbe::isoText(a.toDateTime()) == dbe::isoText(b.toDateTime());
-    return a.toString() == b.toString();
-}
-
-QString shown(const Row& row) {
-    QStringList parts;
-    for (const Value& v : row)
-        parts << (v.isNull() ? QStringLiteral("null") : v.toString());
-    return parts.join(QStringLiteral(" | "));
-}
-
-void expectSameRows(Result pg, Result lite, bool ordered, const QStringList& ignored, const QString& what) {
-    ASSERT_EQ(pg.columns, lite.columns) << what.toStdString();
-    std::vector<int> compared;
-    for (int i = 0; i < pg.columns.size(); ++i)
-        if (!ignored.contains(pg.columns[i]))
-            compared.push_back(i);
-    if (!ordered) {
-        auto byText = [](const Row& x, const Row& y) { return shown(x) < shown(y); };
-        std::sort(pg.rows.begin(), pg.rows.end(), byText);
-        std::sort(lite.rows.begin(), lite.rows.end(), byText);
-    }
-    ASSERT_EQ(pg.rows.size(), lite.rows.size()) << what.toStdString();
-    for (size_t r = 0; r < pg.rows.size(); ++r)
-        for (int c : compared)
-            EXPECT_TRUE(same(pg.rows[r][c], lite.rows[r][c]))
-                << what.toStdString() << "\n row " << r << " column " << pg.columns[c].toStdString()
-                << "\n postgres: " << shown(pg.rows[r]).toStdString()
-                << "\n sqlite:   " << shown(lite.rows[r]).toStdString();
-}
-
 class ModuleStatements : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -208,7 +112,7 @@ protected:
     void compare(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {},
                  bool ordered = false, const QStringList& ignored = {}) {
         SCOPED_TRACE(sql.toStdString());
-        expectSameRows(pg->open(sql, binds), lite->open(sql, binds), ordered, ignored, sql);
+        pgtest::expectSameRows(pg->open(sql, binds), lite->open(sql, binds), ordered, ignored, sql);
     }
     void execBoth(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {}) {
         SCOPED_TRACE(sql.toStdString());
@@ -375,7 +279,7 @@ TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff) {
                                  .arg(QLatin1String(c.operation)).arg(c.familia).arg(c.almoxarifado)
                                  .arg(c.material).arg(c.grupos).arg(c.year);
         // Which row of a warehouse and material carries the stock value is not determined.
-        expectSameRows(results[0], results[1], true, {QStringLiteral("VALOR_ESTOQUE")}, what);
+        pgtest::expectSameRows(results[0], results[1], true, {QStringLiteral("VALOR_ESTOQUE")}, what);
         if (&c == &cases[0]) {
             EXPECT_EQ(results[0].rows.size(), 11u) << "every movement of the month but direct application";
         }
