@@ -14,7 +14,10 @@ SqliteWriter::SqliteWriter(const QString& path)
         throw core::DatabaseError(message);
     }
     try {
-        exec("PRAGMA cache_size = -65536");
+        // A bulk load into a new file: the whole database fits the cache, and the rollback
+        // journal needs no file (new pages have nothing to restore).
+        exec("PRAGMA cache_size = -1048576");
+        exec("PRAGMA journal_mode = MEMORY");
         exec("BEGIN");
     } catch (...) {
         sqlite3_close(db_);
@@ -109,6 +112,7 @@ void SqliteWriter::endTable()
 void SqliteWriter::commit()
 {
     exec("COMMIT");
+    exec("PRAGMA journal_mode = WAL");
 }
 
 }  // namespace orvek::demo

@@ -123,8 +123,8 @@ CREATE TABLE orvek_mat__nota_entrada (
 );
 
 -- The stock ledger: one row per movement, quantities always >= 0, OPERACAO tells the
--- direction. The last three columns are running figures kept by the triggers below and by
--- the C++ side (see the rules there); nothing else writes them:
+-- direction. The last three columns are running figures kept by the trigger below and the
+-- C++ side (see the rules there); nothing else writes them:
 --   saldo_almoxarifado  quantity of the material in the warehouse after this movement
 --   saldo_empresa       quantity of the material in the whole company after this movement
 --   custo_medio         moving average unit cost of the material in the company after it
@@ -152,31 +152,13 @@ CREATE INDEX orvek_mat__cce_empresa
     ON orvek_mat__conta_corrente_estoque (codigo_material, codigo_empresa, data_saldo, sequencial_material);
 CREATE INDEX orvek_mat__cce_data ON orvek_mat__conta_corrente_estoque (data_saldo);
 
--- Running warehouse balance: the new movement continues from the movement before it, and
--- every later movement of the same material and warehouse shifts by its signed quantity
--- (this keeps the figures right when a movement is inserted out of date order).
-CREATE TRIGGER orvek_mat__cce_saldo AFTER INSERT ON orvek_mat__conta_corrente_estoque
+-- The running figures of the new movement and of every later one it changes (a movement
+-- may arrive out of date order) are set by the C++ side of the server.
+CREATE TRIGGER orvek_mat__cce_figuras AFTER INSERT ON orvek_mat__conta_corrente_estoque
 BEGIN
-    UPDATE orvek_mat__conta_corrente_estoque
-       SET saldo_almoxarifado = COALESCE(
-               (SELECT p.saldo_almoxarifado
-                  FROM orvek_mat__conta_corrente_estoque p
-                 WHERE p.codigo_material = NEW.codigo_material
-                   AND p.codigo_almoxarifado = NEW.codigo_almoxarifado
-                   AND (p.data_saldo, p.sequencial_material) < (NEW.data_saldo, NEW.sequencial_material)
-                 ORDER BY p.data_saldo DESC, p.sequencial_material DESC
-                 LIMIT 1), 0)
-           + CASE NEW.operacao WHEN 'E' THEN NEW.quantidade ELSE -NEW.quantidade END
-     WHERE sequencial_material = NEW.sequencial_material;
-    UPDATE orvek_mat__conta_corrente_estoque
-       SET saldo_almoxarifado = saldo_almoxarifado
-           + CASE NEW.operacao WHEN 'E' THEN NEW.quantidade ELSE -NEW.quantidade END
-     WHERE codigo_material = NEW.codigo_material
-       AND codigo_almoxarifado = NEW.codigo_almoxarifado
-       AND (data_saldo, sequencial_material) > (NEW.data_saldo, NEW.sequencial_material);
-    -- Company balance and average cost are not additive; the C++ side walks them.
-    SELECT orvek_mat__recalcula_custo_medio(NEW.codigo_material, NEW.codigo_empresa,
-                                            NEW.data_saldo, NEW.sequencial_material);
+    SELECT orvek_mat__registra_movimento(NEW.sequencial_material, NEW.codigo_material,
+                                         NEW.codigo_almoxarifado, NEW.codigo_empresa,
+                                         NEW.data_saldo, NEW.operacao, NEW.quantidade);
 END;
 
 -- The running figures hold only for inserts; changing or removing a movement would leave

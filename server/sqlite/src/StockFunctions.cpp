@@ -123,11 +123,50 @@ std::optional<double> optionalDouble(sqlite3_stmt* statement, int column)
     return sqlite3_column_double(statement, column);
 }
 
-// Trigger helper: sets saldo_empresa and custo_medio of the movement (material, empresa,
-// data, sequencial) and of every later movement of the material in the company, starting
-// from the figures of the movement before it.
-void recalculaCustoMedio(Connection& c, sqlite3_context* context, sqlite3_value** args)
+void bindValues(StatementRun& run, std::initializer_list<sqlite3_value*> values)
 {
+    int index = 0;
+    for (sqlite3_value* v : values)
+        sqlite3_bind_value(run.get(), ++index, v);
+}
+
+// Trigger helper, for the movement just inserted (sequencial, material, almoxarifado,
+// empresa, data, operacao, quantidade):
+//   - its warehouse balance continues from the movement before it, and every later
+//     movement of the material in the warehouse shifts by its signed quantity;
+//   - saldo_empresa and custo_medio are walked from the movement before it through every
+//     later movement of the material in the company (the average is not additive).
+void registraMovimento(Connection& c, sqlite3_context* context, sqlite3_value** args)
+{
+    sqlite3_value* const sequence = args[0];
+    sqlite3_value* const material = args[1];
+    sqlite3_value* const warehouse = args[2];
+    sqlite3_value* const company = args[3];
+    sqlite3_value* const date = args[4];
+    const bool entry = qstrcmp(reinterpret_cast<const char*>(sqlite3_value_text(args[5])), "E") == 0;
+    const double signedQuantity = (entry ? 1.0 : -1.0) * sqlite3_value_double(args[6]);
+
+    double warehouseBalance = signedQuantity;
+    {
+        auto before = c.run(
+            "SELECT saldo_almoxarifado FROM orvek_mat__conta_corrente_estoque"
+            " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
+            "   AND (data_saldo, sequencial_material) < (?3, ?4)"
+            " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
+        bindValues(before, {material, warehouse, date, sequence});
+        if (before.step())
+            warehouseBalance += sqlite3_column_double(before.get(), 0);
+    }
+    {
+        auto shift = c.run(
+            "UPDATE orvek_mat__conta_corrente_estoque SET saldo_almoxarifado = saldo_almoxarifado + ?5"
+            " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
+            "   AND (data_saldo, sequencial_material) > (?3, ?4)");
+        bindValues(shift, {material, warehouse, date, sequence});
+        sqlite3_bind_double(shift.get(), 5, signedQuantity);
+        shift.step();
+    }
+
     CompanyFigures figures;
     {
         auto before = c.run(
@@ -135,8 +174,7 @@ void recalculaCustoMedio(Connection& c, sqlite3_context* context, sqlite3_value*
             " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
             "   AND (data_saldo, sequencial_material) < (?3, ?4)"
             " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
-        for (int i = 0; i < 4; ++i)
-            sqlite3_bind_value(before.get(), i + 1, args[i]);
+        bindValues(before, {material, company, date, sequence});
         if (before.step()) {
             figures.quantity = sqlite3_column_double(before.get(), 0);
             figures.averageCost = optionalDouble(before.get(), 1);
@@ -154,8 +192,7 @@ void recalculaCustoMedio(Connection& c, sqlite3_context* context, sqlite3_value*
             " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
             "   AND (data_saldo, sequencial_material) >= (?3, ?4)"
             " ORDER BY data_saldo, sequencial_material");
-        for (int i = 0; i < 4; ++i)
-            sqlite3_bind_value(from.get(), i + 1, args[i]);
+        bindValues(from, {material, company, date, sequence});
         while (from.step()) {
             sqlite3_stmt* s = from.get();
             figures.apply(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
@@ -164,14 +201,18 @@ void recalculaCustoMedio(Connection& c, sqlite3_context* context, sqlite3_value*
             results.push_back({sqlite3_column_int64(s, 0), figures});
         }
     }
+    const qint64 inserted = sqlite3_value_int64(sequence);
     for (const Result& r : results) {
         auto write = c.run(
-            "UPDATE orvek_mat__conta_corrente_estoque SET saldo_empresa = ?2, custo_medio = ?3"
+            "UPDATE orvek_mat__conta_corrente_estoque"
+            "   SET saldo_empresa = ?2, custo_medio = ?3, saldo_almoxarifado = coalesce(?4, saldo_almoxarifado)"
             " WHERE sequencial_material = ?1");
         sqlite3_bind_int64(write.get(), 1, r.sequence);
         sqlite3_bind_double(write.get(), 2, r.figures.quantity);
         if (r.figures.averageCost)
             sqlite3_bind_double(write.get(), 3, *r.figures.averageCost);
+        if (r.sequence == inserted)
+            sqlite3_bind_double(write.get(), 4, warehouseBalance);
         write.step();
     }
     sqlite3_result_null(context);
@@ -185,7 +226,7 @@ void registerStockFunctions(sqlite3* db, const std::shared_ptr<Connection>& conn
     addFunction(db, connection, "orvek_mat__estoque_atual_almoxarifado", 3, estoqueAtualAlmoxarifado);
     addFunction(db, connection, "orvek_mat__custo_medio", 3, custoMedio);
     addFunction(db, connection, "orvek_mat__custo_medio_anterior", 3, custoMedioAnterior);
-    addFunction(db, connection, "orvek_mat__recalcula_custo_medio", 4, recalculaCustoMedio);
+    addFunction(db, connection, "orvek_mat__registra_movimento", 7, registraMovimento);
 }
 
 }  // namespace orvek::server
