@@ -13,8 +13,7 @@ class QWidget;
 namespace support {
 
 // The QApplication of a widget test program, created before the first test and destroyed
-// after the last. Register it once per program:
-//   const auto* qtEnvironment = testing::AddGlobalTestEnvironment(new support::QtApplication);
+// after the last. Linking orvek_test_support registers it.
 class QtApplication : public testing::Environment {
 public:
     void SetUp() override;

@@ -1,4 +1,4 @@
 #include "ModalHelper.h"
 
-// One QApplication for the whole test program.
+// Every program linking the test support gets one QApplication for all its tests.
 const auto* const qtEnvironment = testing::AddGlobalTestEnvironment(new support::QtApplication);
