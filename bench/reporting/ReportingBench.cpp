@@ -107,10 +107,15 @@ void design(Report& report, int& phase) {
     report.pageFooter.add<SystemVariable>("pages", QRectF(170, 0.8, 25, 4)).kind = SystemVariable::Kind::PageNofM;
 }
 
-long peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+rusage usage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u;
+}
+
+double cpuSeconds() {
+    const rusage u = usage();
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -122,7 +127,9 @@ int main(int argc, char** argv) {
     core::formatSettings() = core::FormatSettings::brazilian();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
 
-    std::printf("%8s %6s %10s %8s %12s\n", "rows", "pages", "layout s", "PDF s", "peak MB");
+    // Wall-clock and CPU seconds: on a shared machine the CPU figure is the steadier one.
+    std::printf("%8s %6s %10s %10s %8s %8s %8s\n", "rows", "pages", "layout s", "layout cpu", "PDF s",
+                "PDF cpu", "peak MB");
     for (const int rows : {1000, 10000, 100000}) {
         Report report;
         int phase = 1;
@@ -132,14 +139,18 @@ int main(int argc, char** argv) {
 
         QElapsedTimer timer;
         timer.start();
+        double cpu = cpuSeconds();
         const Document document = generate(report);
         const double layoutSeconds = timer.nsecsElapsed() / 1e9;
+        const double layoutCpu = cpuSeconds() - cpu;
         timer.restart();
+        cpu = cpuSeconds();
         writePdf(document, out.filePath(QStringLiteral("reporting_bench_%1.pdf").arg(rows)));
         const double pdfSeconds = timer.nsecsElapsed() / 1e9;
+        const double pdfCpu = cpuSeconds() - cpu;
 
-        std::printf("%8d %6d %10.3f %8.3f %12ld\n", rows, document.pageCount(), layoutSeconds, pdfSeconds,
-                    peakMegabytes());
+        std::printf("%8d %6d %10.3f %10.3f %8.3f %8.3f %8ld\n", rows, document.pageCount(), layoutSeconds,
+                    layoutCpu, pdfSeconds, pdfCpu, usage().ru_maxrss / 1024);
         std::fflush(stdout);
     }
     return 0;
