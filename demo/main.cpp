@@ -1,9 +1,11 @@
 // orvek-demo: creates a demo stock database.
-//   orvek-demo --database sqlite:FILE [--movements N] [--seed S] [--force]
+//   orvek-demo --database sqlite:FILE|postgresql:CONNINFO [--movements N] [--seed S] [--force]
 
 #include "Model.h"
+#include "PostgresWriter.h"
 #include "SqliteWriter.h"
 
+#include "server_postgres/PostgresServer.h"
 #include "server_sqlite/SqliteServer.h"
 
 #include <core/Errors.h>
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -23,12 +26,18 @@ void say(const QString& text)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-QString sqlitePath(const QString& target)
+struct Target {
+    bool sqlite;
+    QString location;  // a file, or a conninfo (which may hold a password: never shown)
+};
+
+Target parseTarget(const QString& text)
 {
-    const QString prefix = QStringLiteral("sqlite:");
-    if (!target.startsWith(prefix) || target.size() == prefix.size())
-        throw core::Error(QStringLiteral("Banco não suportado: %1 (use sqlite:ARQUIVO).").arg(target));
-    return target.mid(prefix.size());
+    for (const auto& [prefix, sqlite] : {std::pair{QStringLiteral("sqlite:"), true},
+                                         std::pair{QStringLiteral("postgresql:"), false}})
+        if (text.startsWith(prefix) && text.size() > prefix.size())
+            return {sqlite, text.mid(prefix.size())};
+    throw core::Error(QStringLiteral("Banco não suportado (use sqlite:ARQUIVO ou postgresql:CONEXAO)."));
 }
 
 void removeDatabase(const QString& path)
@@ -50,7 +59,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria um banco de demonstração do estoque."));
     parser.addHelpOption();
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Banco a criar: sqlite:ARQUIVO."),
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Banco a criar: sqlite:ARQUIVO ou postgresql:CONEXAO."),
                                       QStringLiteral("destino"));
     const QCommandLineOption movements(QStringLiteral("movements"), QStringLiteral("Quantidade de movimentos (20000)."),
                                        QStringLiteral("N"), QStringLiteral("20000"));
@@ -65,36 +74,48 @@ int main(int argc, char** argv)
     options.movements = parser.value(movements).toLongLong(&movementsOk);
     options.seed = parser.value(seed).toULongLong(&seedOk);
     if (!parser.isSet(database) || !movementsOk || options.movements < 1 || !seedOk) {
-        say(QStringLiteral("uso: orvek-demo --database sqlite:ARQUIVO [--movements N] [--seed S] [--force]"));
+        say(QStringLiteral("uso: orvek-demo --database sqlite:ARQUIVO|postgresql:CONEXAO [--movements N] [--seed S] [--force]"));
         return 2;
     }
 
     try {
-        const QString path = sqlitePath(parser.value(database));
+        const Target target = parseTarget(parser.value(database));
         const QString password = core::Settings(QStringLiteral("orvek")).value(QStringLiteral("database/role_password"));
         if (password.isEmpty())
             throw core::Error(QStringLiteral(
                 "A senha da função de acesso não está configurada (database/role_password no arquivo de "
                 "configuração ou ORVEK_DATABASE_ROLE_PASSWORD)."));
-        if (parser.isSet(force))
-            removeDatabase(path);
+        if (parser.isSet(force) && !target.sqlite)
+            throw core::Error(QStringLiteral("--force vale só para sqlite; use um banco PostgreSQL vazio."));
 
         QElapsedTimer timer;
         timer.start();
-        orvek::server::registerSqliteServer();
-        orvek::server::createSqliteDatabase(path, password);
+        std::unique_ptr<orvek::demo::Writer> writer;
+        if (target.sqlite) {
+            if (parser.isSet(force))
+                removeDatabase(target.location);
+            orvek::server::registerSqliteServer();
+            orvek::server::createSqliteDatabase(target.location, password);
+        } else {
+            orvek::server::createPostgresSchema(target.location, password);
+        }
         qint64 rows = 0;
         try {
-            orvek::demo::SqliteWriter writer(path);
-            rows = orvek::demo::Model(options).write(writer, [&](qint64 done) {
+            if (target.sqlite)
+                writer = std::make_unique<orvek::demo::SqliteWriter>(target.location);
+            else
+                writer = std::make_unique<orvek::demo::PostgresWriter>(target.location);
+            rows = orvek::demo::Model(options).write(*writer, [&](qint64 done) {
                 say(QStringLiteral("%1 de %2 movimentos...").arg(done).arg(options.movements));
             });
         } catch (...) {
-            removeDatabase(path);
+            writer.reset();  // rolls the load back
+            if (target.sqlite)
+                removeDatabase(target.location);
             throw;
         }
         say(QStringLiteral("%1: %2 linhas (%3 movimentos) em %4 s")
-                .arg(path)
+                .arg(target.sqlite ? target.location : QStringLiteral("PostgreSQL"))
                 .arg(rows)
                 .arg(options.movements)
                 .arg(timer.elapsed() / 1000.0, 0, 'f', 1));

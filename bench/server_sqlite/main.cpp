@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -53,8 +54,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
     orvek::server::registerSqliteServer();
+    // Wall time and processor time: on a shared machine the second is the steadier figure.
     QElapsedTimer timer;
     timer.start();
+    std::clock_t cpu = std::clock();
     orvek::server::createSqliteDatabase(path, QUuid::createUuid().toString());
     qint64 rows = 0;
     {
@@ -62,8 +65,8 @@ int main(int argc, char** argv)
         rows = orvek::demo::Model({1, movements}).write(writer);
     }
     const double loadSeconds = timer.elapsed() / 1000.0;
-    std::printf("load: %lld movements, %lld rows in %.1f s (%.0f movements/s)\n", static_cast<long long>(movements),
-                static_cast<long long>(rows), loadSeconds, movements / loadSeconds);
+    std::printf("load: %lld movements, %lld rows in %.1f s wall, %.1f s processor\n", static_cast<long long>(movements),
+                static_cast<long long>(rows), loadSeconds, double(std::clock() - cpu) / CLOCKS_PER_SEC);
 
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -76,6 +79,7 @@ int main(int argc, char** argv)
         sqlite3_prepare_v2(db, f.sql, -1, &s, nullptr);
         qint64 nonNull = 0;
         timer.restart();
+        cpu = std::clock();
         for (int i = 0; i < calls; ++i) {
             const qint64 material = firstMaterial + qint64(random() % (lastMaterial - firstMaterial + 1));
             const qint64 second = f.warehouseSecond ? qint64(1 + random() % 8) : qint64(1 + random() % 2);
@@ -87,9 +91,10 @@ int main(int argc, char** argv)
                 ++nonNull;
             sqlite3_reset(s);
         }
-        const double micros = timer.nsecsElapsed() / 1000.0 / calls;
-        std::printf("%-28s %8.2f us/call  (%d calls, %lld with a value)\n", f.name, micros, calls,
-                    static_cast<long long>(nonNull));
+        const double wallMicros = timer.nsecsElapsed() / 1000.0 / calls;
+        const double cpuMicros = double(std::clock() - cpu) * 1e6 / CLOCKS_PER_SEC / calls;
+        std::printf("%-28s %8.2f us/call wall, %6.2f us/call processor (%d calls, %lld with a value)\n", f.name,
+                    wallMicros, cpuMicros, calls, static_cast<long long>(nonNull));
         sqlite3_finalize(s);
     }
     sqlite3_close(db);
