@@ -1,7 +1,6 @@
 #include "ModalHelper.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QWidget>
 
 namespace support {
@@ -40,14 +39,6 @@ void ModalHelper::poll()
     timer_.stop();
     fired_ = true;
     action_(modal);
-}
-
-ModalHelper::Action ModalHelper::reject()
-{
-    return [](QWidget* w) {
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    };
 }
 
 ModalHelper::Match ModalHelper::ofClass(const char* className)

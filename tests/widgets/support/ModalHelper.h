@@ -33,9 +33,8 @@ public:
 
     bool fired() const { return fired_; }
 
-    // Common actions and matches.
-    static Action reject();                        // QDialog::reject()
-    static Match ofClass(const char* className);   // inherits(className)
+    // Matches dialogs of that class or of a class derived from it.
+    static Match ofClass(const char* className);
 
 private:
     void poll();

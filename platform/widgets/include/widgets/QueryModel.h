@@ -17,7 +17,6 @@ class QueryModel : public QAbstractTableModel {
 public:
     explicit QueryModel(dbe::Query& query, QObject* parent = nullptr);
 
-    dbe::Query& query() const { return query_; }
     void refresh();
 
     int rowCount(const QModelIndex& parent = {}) const override;
