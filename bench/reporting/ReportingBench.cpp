@@ -101,7 +101,7 @@ void design(Report& report, int& phase) {
     report.summary.add<Label>("total", QRectF(1.3, 2.6, 18, 4)).caption = "Valor Total";
 
     report.pageFooter.height = 5.292;
-    SystemVariable& printed = report.pageFooter.add<SystemVariable>("printed", QRectF(152, 0.8, 26.5, 4));
+    SystemVariable& printed = report.pageFooter.add<SystemVariable>("printed", QRectF(130, 0.8, 30, 4));
     printed.kind = SystemVariable::Kind::PrintDateTime;
     printed.displayFormat = "dd/mm/yyyy hh:nn:ss";
     report.pageFooter.add<SystemVariable>("pages", QRectF(170, 0.8, 25, 4)).kind = SystemVariable::Kind::PageNofM;

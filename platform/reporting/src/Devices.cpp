@@ -2,11 +2,14 @@
 
 #include "core/Errors.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <optional>
 
 namespace reporting {
 
@@ -21,41 +24,38 @@ QRectF units(const QRectF& mm) {
     return {mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm};
 }
 
-int textFlags(Alignment alignment) {
-    const int horizontal = alignment == Alignment::Left    ? Qt::AlignLeft
-                           : alignment == Alignment::Right ? Qt::AlignRight
-                                                           : Qt::AlignHCenter;
-    return horizontal | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-}
-
+// Paints primitives in drawing units. Consecutive texts mostly share one font and colour,
+// so the scaled font, its metrics and the pen are only rebuilt when they change.
 class ItemPainter {
 public:
     explicit ItemPainter(QPainter& painter)
         : painter_(painter), dpi_(painter.device()->logicalDpiY()) {}
 
-    void operator()(const TextItem& item) const {
-        // The device turns points into pixels at its own resolution; the world transform
-        // scales again, so the size is given in drawing units instead.
-        QFont font = item.font;
-        font.setPointSizeF(item.font.pointSizeF() * kMmPerInch * kUnitsPerMm / dpi_);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        painter_.setFont(font);
-        painter_.setPen(QColor::fromRgba(item.color));
-        painter_.drawText(units(item.box), textFlags(item.alignment), item.text);
+    void operator()(const TextItem& item) {
+        useFont(item.font);
+        useTextColor(item.color);
+        const QRectF box = units(item.box);
+        double x = box.left();
+        if (item.alignment != Alignment::Left) {
+            const double free = box.width() - metrics_->horizontalAdvance(item.text);
+            x += item.alignment == Alignment::Right ? free : free / 2;
+        }
+        painter_.drawText(QPointF(x, box.top() + metrics_->ascent()), item.text);
     }
 
-    void operator()(const LineItem& item) const {
+    void operator()(const LineItem& item) {
         QPen pen(QColor::fromRgba(item.color), item.weight * kUnitsPerMm);
         pen.setCapStyle(Qt::FlatCap);
         painter_.setPen(pen);
+        textColor_.reset();
         painter_.drawLine(QLineF(item.line.p1() * kUnitsPerMm, item.line.p2() * kUnitsPerMm));
     }
 
-    void operator()(const RectItem& item) const {
+    void operator()(const RectItem& item) {
         painter_.fillRect(units(item.box), QColor::fromRgba(item.fill));
     }
 
-    void operator()(const ImageItem& item) const {
+    void operator()(const ImageItem& item) {
         painter_.save();
         painter_.setClipRect(units(item.clip), Qt::IntersectClip);
         painter_.drawImage(units(item.target), item.image);
@@ -63,8 +63,31 @@ public:
     }
 
 private:
+    void useFont(const QFont& font) {
+        if (metrics_ && font == font_)
+            return;
+        font_ = font;
+        // The device turns points into pixels at its own resolution and the world
+        // transform scales again, so the size is given in drawing units instead.
+        QFont scaled = font;
+        scaled.setPointSizeF(font.pointSizeF() * kMmPerInch * kUnitsPerMm / dpi_);
+        scaled.setHintingPreference(QFont::PreferNoHinting);
+        painter_.setFont(scaled);
+        metrics_.emplace(scaled, painter_.device());
+    }
+
+    void useTextColor(QRgb color) {
+        if (textColor_ == color)
+            return;
+        painter_.setPen(QColor::fromRgba(color));
+        textColor_ = color;
+    }
+
     QPainter& painter_;
     double dpi_;
+    QFont font_;
+    std::optional<QFontMetricsF> metrics_;
+    std::optional<QRgb> textColor_;  // the pen in use when it is a plain text pen
 };
 
 QPageLayout pageLayout(const Page& page) {
@@ -97,7 +120,7 @@ void paintPage(const Page& page, QPainter& painter) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     painter.scale(1.0 / kUnitsPerMm, 1.0 / kUnitsPerMm);
-    const ItemPainter paintItem(painter);
+    ItemPainter paintItem(painter);
     for (const Primitive& item : page.items)
         std::visit(paintItem, item);
     painter.restore();
