@@ -3,6 +3,8 @@
 -- Oracle's LIKE tells upper from lower case.
 PRAGMA case_sensitive_like = ON;
 PRAGMA foreign_keys = ON;
+-- The report seeks the ledger's indexes row after row: read pages mapped, not copied.
+PRAGMA mmap_size = 268435456;
 
 -- Parameters a host leaves for the module on its own connection.
 CREATE TEMP TABLE orvek__orvek_session (

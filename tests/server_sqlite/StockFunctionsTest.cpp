@@ -104,6 +104,7 @@ TEST_F(StockFunctions, BalancesBeforeAndAtADate)
         {kSaldoAnterior, 2, "2024-03-05", -17},
         {kEstoqueAtual, 2, "2025-12-31", -2},
         {kEstoqueAtual, 2, "2024-03-04 23:59:59", -17},
+        {kSaldoAnterior, 1, "2024-02-01 00:00:00", 6},  // midnight is the plain date
     };
     for (const Case& c : cases)
         expectFigure(db.value(c.sql, {10, c.warehouse, c.date}), c.expected,

@@ -148,6 +148,28 @@ std::optional<Number> parseNumber(QStringView text, const NlsSettings& nls)
     return ok ? std::optional(Number(value)) : std::nullopt;
 }
 
+bool isStoredDate(const char* text, int length)
+{
+    if (length != 10 && length != 19)
+        return false;
+    const char* layout = "dddd-dd-dd dd:dd:dd";
+    for (int i = 0; i < length; ++i)
+        if (layout[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != layout[i])
+            return false;
+    const auto number = [text](int at, int width) {
+        int value = 0;
+        for (int i = at; i < at + width; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2)))
+        return false;
+    if (length == 10)
+        return true;
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    return time.isValid() && time != QTime(0, 0);  // midnight is stored without the time
+}
+
 std::optional<QString> parseDate(QStringView text, const NlsSettings& nls)
 {
     const QStringView t = text.trimmed();

@@ -29,4 +29,8 @@ std::optional<Number> parseNumber(QStringView text, const NlsSettings& nls);
 // Empty when the text is no valid date.
 std::optional<QString> parseDate(QStringView text, const NlsSettings& nls);
 
+// True when text already is a valid date in the stored form, which parseDate would return
+// unchanged (the common case of dates bound as dates).
+bool isStoredDate(const char* text, int length);
+
 }  // namespace orvek::server

@@ -30,31 +30,38 @@
 namespace orvek::server {
 namespace {
 
-// The date argument in stored form (a date may also come as text in the session's form).
-std::optional<QByteArray> dateArgument(const Connection& c, sqlite3_value* value)
+// Binds the date argument in stored form at index 3 (a date may also come as text in the
+// session's form); false for NULL.
+bool bindDate(const Connection& c, sqlite3_stmt* statement, sqlite3_value* value)
 {
-    const auto text = valueText(value);
-    if (!text)
-        return std::nullopt;
-    const auto date = sqlite3_value_type(value) == SQLITE_TEXT ? parseDate(*text, c.nls) : std::nullopt;
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (sqlite3_value_type(value) == SQLITE_TEXT && isStoredDate(bytes, sqlite3_value_bytes(value))) {
+        sqlite3_bind_value(statement, 3, value);
+        return true;
+    }
+    const QString text = *valueText(value);
+    const auto date = sqlite3_value_type(value) == SQLITE_TEXT ? parseDate(text, c.nls) : std::nullopt;
     if (!date)
-        throw FunctionError(QStringLiteral("invalid date: '%1'").arg(*text));
-    return date->toUtf8();
+        throw FunctionError(QStringLiteral("invalid date: '%1'").arg(text));
+    const QByteArray utf8 = date->toUtf8();
+    sqlite3_bind_text(statement, 3, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    return true;
 }
 
 // Binds (key1, key2, date) to lookup and returns its single column, or NULL without a row.
 void seek(Connection& c, sqlite3_context* context, const char* lookup, sqlite3_value* key1,
-          sqlite3_value* key2, sqlite3_value* dateValue)
+          sqlite3_value* key2, sqlite3_value* date)
 {
-    const auto date = dateArgument(c, dateValue);
-    if (!date || sqlite3_value_type(key1) == SQLITE_NULL || sqlite3_value_type(key2) == SQLITE_NULL) {
+    auto run = c.run(lookup);
+    if (!bindDate(c, run.get(), date) || sqlite3_value_type(key1) == SQLITE_NULL ||
+        sqlite3_value_type(key2) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    auto run = c.run(lookup);
     sqlite3_bind_value(run.get(), 1, key1);
     sqlite3_bind_value(run.get(), 2, key2);
-    sqlite3_bind_text(run.get(), 3, date->constData(), static_cast<int>(date->size()), SQLITE_TRANSIENT);
     if (run.step())
         sqlite3_result_value(context, sqlite3_column_value(run.get(), 0));
     else
