@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+class TNumEdit;
+
+namespace reporting {
+class Report;
+class Viewer;
+}  // namespace reporting
+
+// The report preview: the pages of a report with page navigation, a page-number box,
+// zoom, a status line and printing. The pages are generated the first time the page
+// box receives the focus after the window is shown, which happens as it opens.
+class TF_Preview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget* parent = nullptr);
+    ~TF_Preview() override;
+
+    // Shows the report modally and maximised; returns when the window closes. The
+    // report (not owned) must stay alive and keep its data open until then.
+    void Execute(reporting::Report& Report);
+
+    reporting::Viewer* ppViewer1 = nullptr;
+    QFrame* Panel1 = nullptr;  // the status line
+    QLabel* L_Status = nullptr;
+    QFrame* ToolBar1 = nullptr;
+    QToolButton* B_Sair = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QFrame* ToolButton7 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QFrame* Panel2 = nullptr;  // the page group
+    QLabel* Label2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    TNumEdit* NumEdit1 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QFrame* Panel3 = nullptr;  // the zoom group
+    QLabel* Label3 = nullptr;
+    QComboBox* AdrockComboBox1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Imprime1 = nullptr;
+    QAction* Irparapgina1 = nullptr;
+    QAction* Zoom1 = nullptr;
+    QAction* Sair1 = nullptr;
+
+    void FormShow(QObject* sender);
+    void NumEdit1Enter(QObject* sender);
+    void NumEdit1Exit(QObject* sender);
+    void NumEdit1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
+    void ppViewer1PageChange(QObject* sender);
+    void ppViewer1StatusChange(QObject* sender);
+    void SpeedButton3Click(QObject* sender);
+    void SpeedButton4Click(QObject* sender);
+    void SpeedButton5Click(QObject* sender);
+    void SpeedButton6Click(QObject* sender);
+    void AdrockComboBox1Change(QObject* sender);
+    void B_ImprimeClick(QObject* sender);
+    void B_SairClick(QObject* sender);
+    void Imprime1Click(QObject* sender);
+    void Sair1Click(QObject* sender);
+    void Irparapgina1Click(QObject* sender);
+    void Zoom1Click(QObject* sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createToolBar();
+    void createPageGroup();
+    void createZoomGroup();
+    void createStatusLine();
+    void createPopupMenu();
+    void connectHandlers();
+    void scrollPage(bool down);
+
+    bool Executed = false;  // the pages were generated since the window was last shown
+};
+
+// The preview window of the running preview; null when none.
+extern TF_Preview* F_Preview;
