@@ -78,12 +78,13 @@ void toNumber(Connection& c, sqlite3_context* context, sqlite3_value** args)
 
 void toDate(Connection& c, sqlite3_context* context, sqlite3_value** args)
 {
+    const int type = sqlite3_value_type(args[0]);  // before reading it as text, which may change it
     const auto text = valueText(args[0]);
     if (!text || text->trimmed().isEmpty()) {
         sqlite3_result_null(context);
         return;
     }
-    const auto date = sqlite3_value_type(args[0]) == SQLITE_TEXT ? parseDate(*text, c.nls) : std::nullopt;
+    const auto date = type == SQLITE_TEXT ? parseDate(*text, c.nls) : std::nullopt;
     if (!date) {
         const QString form = c.nls.dayMonthYearDates ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("YYYY-MM-DD");
         throw FunctionError(QStringLiteral("invalid date: '%1' (expected %2)").arg(*text, form));

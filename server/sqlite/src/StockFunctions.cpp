@@ -34,15 +34,17 @@ namespace {
 // session's form); false for NULL.
 bool bindDate(const Connection& c, sqlite3_stmt* statement, sqlite3_value* value)
 {
-    if (sqlite3_value_type(value) == SQLITE_NULL)
+    // Read the type first: reading a number as text may change it.
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
         return false;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    if (sqlite3_value_type(value) == SQLITE_TEXT && isStoredDate(bytes, sqlite3_value_bytes(value))) {
+    if (type == SQLITE_TEXT && isStoredDate(bytes, sqlite3_value_bytes(value))) {
         sqlite3_bind_value(statement, 3, value);
         return true;
     }
     const QString text = *valueText(value);
-    const auto date = sqlite3_value_type(value) == SQLITE_TEXT ? parseDate(text, c.nls) : std::nullopt;
+    const auto date = type == SQLITE_TEXT ? parseDate(text, c.nls) : std::nullopt;
     if (!date)
         throw FunctionError(QStringLiteral("invalid date: '%1'").arg(text));
     const QByteArray utf8 = date->toUtf8();
