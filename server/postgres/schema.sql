@@ -282,12 +282,7 @@ CREATE TABLE orvek_mat.nota_entrada (
 -- Stock ledger
 ------------------------------------------------------------------------------------------
 
--- One row per movement, quantities always >= 0, OPERACAO tells the direction. The last
--- three columns are running figures kept by the trigger below; nothing else writes them:
---   saldo_almoxarifado  quantity of the material in the warehouse after this movement
---   saldo_empresa       quantity of the material in the whole company after this movement
---   custo_medio         moving average unit cost of the material in the company after it
--- "After" follows the ledger order: DATA_SALDO, then SEQUENCIAL_MATERIAL.
+-- One row per movement, quantities always >= 0, OPERACAO tells the direction.
 CREATE TABLE orvek_mat.conta_corrente_estoque (
     sequencial_material      integer PRIMARY KEY,
     codigo_empresa           integer NOT NULL REFERENCES orvek_fis.empresa,
@@ -300,21 +295,36 @@ CREATE TABLE orvek_mat.conta_corrente_estoque (
     quantidade               numeric NOT NULL CHECK (quantidade >= 0),
     valor_unitario           numeric,
     codigo_objeto_custo      integer REFERENCES orvek_ger.objeto_custo,
-    codigo_tipo_movimentacao integer REFERENCES orvek_mat.tipo_movimentacao,
-    saldo_almoxarifado       numeric,
-    saldo_empresa            numeric,
-    custo_medio              numeric
+    codigo_tipo_movimentacao integer REFERENCES orvek_mat.tipo_movimentacao
 );
--- The functions below each read one entry of these indexes.
 CREATE INDEX cce_almoxarifado ON orvek_mat.conta_corrente_estoque
-    (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material) INCLUDE (saldo_almoxarifado);
-CREATE INDEX cce_empresa ON orvek_mat.conta_corrente_estoque
-    (codigo_material, codigo_empresa, data_saldo, sequencial_material) INCLUDE (custo_medio);
+    (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material);
 CREATE INDEX cce_data ON orvek_mat.conta_corrente_estoque (data_saldo);
 
+-- Running figures after each movement, kept by the trigger below; nothing else writes
+-- them. Apart from the ledger, so a load writes each movement once and its figures once:
+--   saldo_almoxarifado  quantity of the material in the warehouse after this movement
+--   saldo_empresa       quantity of the material in the whole company after this movement
+--   custo_medio         moving average unit cost of the material in the company after it
+-- "After" follows the ledger order: DATA_SALDO, then SEQUENCIAL_MATERIAL.
+CREATE TABLE orvek_mat.saldo_movimento (
+    sequencial_material integer NOT NULL,
+    codigo_material     integer NOT NULL,
+    codigo_almoxarifado integer NOT NULL,
+    codigo_empresa      integer NOT NULL,
+    data_saldo          timestamp(0) NOT NULL,
+    saldo_almoxarifado  numeric NOT NULL,
+    saldo_empresa       numeric NOT NULL,
+    custo_medio         numeric
+);
+-- The functions below each read one entry of these indexes.
+CREATE INDEX saldo_movimento_almoxarifado ON orvek_mat.saldo_movimento
+    (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material) INCLUDE (saldo_almoxarifado);
+CREATE INDEX saldo_movimento_empresa ON orvek_mat.saldo_movimento
+    (codigo_material, codigo_empresa, data_saldo, sequencial_material) INCLUDE (custo_medio);
+
 -- Recomputes the running figures of every material that the inserted rows touch, so an
--- insert out of date order, or a bulk load, leaves them right. Rows whose figures did
--- not change are not written.
+-- insert out of date order, or a bulk load, leaves them right.
 -- Average cost rules (moving weighted average per material and company, all warehouses,
 -- in ledger order), the same as the SQLite server's:
 --   - An entry with a unit value and a quantity > 0 recomputes it, when the company's
@@ -341,6 +351,7 @@ DECLARE
     v_custos    numeric[] := '{}';
 BEGIN
     SELECT array_agg(DISTINCT codigo_material) INTO v_materiais FROM novos;
+    DELETE FROM orvek_mat.saldo_movimento WHERE codigo_material = ANY (v_materiais);
     FOR r IN SELECT c.sequencial_material, c.codigo_material, c.codigo_empresa, c.operacao,
                     c.especie, c.quantidade, c.valor_unitario
                FROM orvek_mat.conta_corrente_estoque c
@@ -369,23 +380,18 @@ BEGIN
         v_custos := v_custos || v_custo;
     END LOOP;
 
-    UPDATE orvek_mat.conta_corrente_estoque c
-       SET saldo_almoxarifado = f.saldo_almoxarifado,
-           saldo_empresa = f.saldo_empresa,
-           custo_medio = f.custo_medio
-      FROM (SELECT e.seq, e.saldo_empresa, e.custo_medio, a.saldo_almoxarifado
-              FROM unnest(v_seqs, v_qtds, v_custos) AS e (seq, saldo_empresa, custo_medio)
-              JOIN (SELECT sequencial_material,
-                           sum(CASE operacao WHEN 'E' THEN quantidade ELSE -quantidade END)
-                               OVER (PARTITION BY codigo_material, codigo_almoxarifado
-                                     ORDER BY data_saldo, sequencial_material
-                                     ROWS UNBOUNDED PRECEDING) AS saldo_almoxarifado
-                      FROM orvek_mat.conta_corrente_estoque
-                     WHERE codigo_material = ANY (v_materiais)) a
-                ON a.sequencial_material = e.seq) f
-     WHERE c.sequencial_material = f.seq
-       AND (c.saldo_almoxarifado, c.saldo_empresa, c.custo_medio)
-           IS DISTINCT FROM (f.saldo_almoxarifado, f.saldo_empresa, f.custo_medio);
+    -- Every movement of these materials is in the arrays, so the warehouse partitions
+    -- of the window are whole.
+    INSERT INTO orvek_mat.saldo_movimento
+           (sequencial_material, codigo_material, codigo_almoxarifado, codigo_empresa, data_saldo,
+            saldo_almoxarifado, saldo_empresa, custo_medio)
+    SELECT c.sequencial_material, c.codigo_material, c.codigo_almoxarifado, c.codigo_empresa, c.data_saldo,
+           sum(CASE c.operacao WHEN 'E' THEN c.quantidade ELSE -c.quantidade END)
+               OVER (PARTITION BY c.codigo_material, c.codigo_almoxarifado
+                     ORDER BY c.data_saldo, c.sequencial_material ROWS UNBOUNDED PRECEDING),
+           e.saldo_empresa, e.custo_medio
+      FROM unnest(v_seqs, v_qtds, v_custos) AS e (seq, saldo_empresa, custo_medio)
+      JOIN orvek_mat.conta_corrente_estoque c ON c.sequencial_material = e.seq;
     RETURN NULL;
 END $$;
 
@@ -449,7 +455,7 @@ CREATE FUNCTION orvek_mat.saldo_anterior(p_material double precision, p_almoxari
                                          p_data timestamp) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.conta_corrente_estoque
+    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
              WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
                AND data_saldo < p_data
              ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
@@ -461,7 +467,7 @@ CREATE FUNCTION orvek_mat.estoque_atual_almoxarifado(p_material double precision
                                                      p_data timestamp) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.conta_corrente_estoque
+    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
              WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
                AND data_saldo <= p_data
              ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
@@ -473,7 +479,7 @@ CREATE FUNCTION orvek_mat.custo_medio(p_material double precision, p_data timest
                                       p_empresa double precision) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-    RETURN (SELECT custo_medio FROM orvek_mat.conta_corrente_estoque
+    RETURN (SELECT custo_medio FROM orvek_mat.saldo_movimento
              WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
                AND data_saldo <= p_data
              ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
@@ -484,7 +490,7 @@ CREATE FUNCTION orvek_mat.custo_medio_anterior(p_material double precision, p_da
                                                p_empresa double precision) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-    RETURN (SELECT custo_medio FROM orvek_mat.conta_corrente_estoque
+    RETURN (SELECT custo_medio FROM orvek_mat.saldo_movimento
              WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
                AND data_saldo < p_data
              ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
@@ -526,12 +532,13 @@ BEGIN
        AND operacao = 'E' AND especie NOT IN ('TRA', 'TRM') AND quantidade > 0
        AND (valor_unitario IS NULL OR valor_unitario <= 0)
     UNION ALL
-    SELECT codigo_empresa, data_saldo, sequencial_material, especie, documento,
-           'Saldo negativo do material ' || codigo_material || ' no almoxarifado '
-           || codigo_almoxarifado || ' após o movimento: '
-           || replace(to_char(saldo_almoxarifado, 'FM999999999999990.00'), '.', ',') || '.'
-      FROM orvek_mat.conta_corrente_estoque
-     WHERE (v_empresa IS NULL OR codigo_empresa = v_empresa) AND saldo_almoxarifado < 0;
+    SELECT c.codigo_empresa, c.data_saldo, c.sequencial_material, c.especie, c.documento,
+           'Saldo negativo do material ' || c.codigo_material || ' no almoxarifado '
+           || c.codigo_almoxarifado || ' após o movimento: '
+           || replace(to_char(s.saldo_almoxarifado, 'FM999999999999990.00'), '.', ',') || '.'
+      FROM orvek_mat.saldo_movimento s
+      JOIN orvek_mat.conta_corrente_estoque c ON c.sequencial_material = s.sequencial_material
+     WHERE (v_empresa IS NULL OR s.codigo_empresa = v_empresa) AND s.saldo_almoxarifado < 0;
 END $$;
 
 -- Forgets what grava_inconsistencia recorded for the current company.

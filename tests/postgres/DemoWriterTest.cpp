@@ -40,11 +40,27 @@ TEST(PostgresWriter, LoadsTheSameDemoDatabaseAsSqlite) {
         "SELECT * FROM ORVEK_MAT.NOTA_ENTRADA",
         "SELECT * FROM ORVEK_MAT.ITEM_ENTRADA",
         "SELECT * FROM ORVEK_FIN.CLIENTE",
-        "SELECT * FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE",
+        "SELECT SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO,"
+        " OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO, CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO"
+        " FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE",
     };
     for (const char* sql : statements)
         pgtest::expectSameRows(pg.open(QString::fromLatin1(sql)), lite.open(QString::fromLatin1(sql)), false, {},
                                QString::fromLatin1(sql));
+
+    // The running figures: every material in every warehouse, at several moments.
+    const QString figures = QStringLiteral(
+        "SELECT M.CODIGO_MATERIAL, A.CODIGO_ALMOXARIFADO,"
+        " ORVEK_MAT.SALDO_ANTERIOR(M.CODIGO_MATERIAL, A.CODIGO_ALMOXARIFADO, :D) SALDO,"
+        " ORVEK_MAT.ESTOQUE_ATUAL_ALMOXARIFADO(M.CODIGO_MATERIAL, A.CODIGO_ALMOXARIFADO, :D) ESTOQUE,"
+        " ORVEK_MAT.CUSTO_MEDIO(M.CODIGO_MATERIAL, :D, A.CODIGO_EMPRESA) CUSTO,"
+        " ORVEK_MAT.CUSTO_MEDIO_ANTERIOR(M.CODIGO_MATERIAL, :D, A.CODIGO_EMPRESA) CUSTO_ANTERIOR"
+        " FROM ORVEK_MAT.MATERIAL M, ORVEK_MAT.ALMOXARIFADO A");
+    for (const QDate& d : {QDate(2024, 1, 1), QDate(2024, 7, 15), QDate(2025, 3, 1), QDate(2025, 12, 31)}) {
+        const pgtest::Binds binds = {{QStringLiteral("D"), dbe::Value::dateTime(core::DateTime::fromDate(d))}};
+        pgtest::expectSameRows(pg.open(figures, binds), lite.open(figures, binds), false, {},
+                               figures + QStringLiteral(" at ") + d.toString(Qt::ISODate));
+    }
 }
 
 TEST(PostgresWriter, AFailedLoadLeavesNothing) {

@@ -1,0 +1,198 @@
+// PostgreSQL figures: load time of the demo ledger, per-call time of the balance and cost
+// functions, and the movement report statement for one month and one year against SQLite.
+//   bench_postgres [movements (1000000)] [calls per function (20000)]
+// Needs ORVEK_TEST_PG, the conninfo of a superuser of a throwaway cluster
+// (scripts/pg-cluster.sh); makes and drops a database of its own there.
+
+#include "Model.h"
+#include "PostgresWriter.h"
+#include "SqliteWriter.h"
+
+#include "U_ORVEK.h"
+#include "core/Errors.h"
+#include "dbe/Database.h"
+#include "dbe/Query.h"
+#include "dbe/Session.h"
+#include "server_postgres/PostgresServer.h"
+#include "server_sqlite/SqliteServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Conn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+
+Conn connect(const QString& conninfo) {
+    Conn conn(PQconnectdb(conninfo.toUtf8().constData()), PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
+    return conn;
+}
+
+QByteArray scalar(PGconn* conn, const QByteArray& sql) {
+    PGresult* r = PQexec(conn, sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    const QByteArray value = ok && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+    PQclear(r);
+    if (!ok)
+        throw core::DatabaseError(message);
+    return value;
+}
+
+struct Function {
+    const char* name;
+    const char* call;  // with $1 material, $2 warehouse or company, $3 date
+};
+
+const Function kFunctions[] = {
+    {"SALDO_ANTERIOR", "orvek_mat.saldo_anterior($1, $2, $3)"},
+    {"ESTOQUE_ATUAL_ALMOXARIFADO", "orvek_mat.estoque_atual_almoxarifado($1, $2, $3)"},
+    {"CUSTO_MEDIO", "orvek_mat.custo_medio($1, $3, $2)"},
+    {"CUSTO_MEDIO_ANTERIOR", "orvek_mat.custo_medio_anterior($1, $3, $2)"},
+};
+
+// Client calls: one prepared statement, one round trip per call, arguments spread over the
+// materials, warehouses or companies and the two years of the ledger.
+void clientCalls(PGconn* conn, const Function& f, int calls, int materials) {
+    const QByteArray sql = QByteArray("SELECT ") + f.call;
+    PQclear(PQprepare(conn, f.name, sql.constData(), 3, nullptr));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < calls; ++i) {
+        const QByteArray material = QByteArray::number(1 + (i * 7919) % materials);
+        const QByteArray second = QByteArray::number(1 + i % 2);
+        const QByteArray date = QDate(2024, 1, 1).addDays((i * 31) % 731).toString(Qt::ISODate).toLatin1();
+        const char* values[] = {material.constData(), second.constData(), date.constData()};
+        PQclear(PQexecPrepared(conn, f.name, 3, values, nullptr, nullptr, 0));
+    }
+    const double client = timer.nsecsElapsed() / 1000.0 / calls;
+    // The same number of calls inside one statement: the function's own cost.
+    timer.restart();
+    scalar(conn, QStringLiteral("SELECT count(%1) FROM (SELECT 1 + (g * 7919) %% %2 AS m, 1 + g %% 2 AS e, "
+                                "DATE '2024-01-01' + (g * 31) %% 731 AS d FROM generate_series(0, %3) g) a")
+                     .arg(QString::fromLatin1(f.call).replace(QLatin1String("$1"), QLatin1String("m"))
+                              .replace(QLatin1String("$2"), QLatin1String("e"))
+                              .replace(QLatin1String("$3"), QLatin1String("d::timestamp")))
+                     .arg(materials)
+                     .arg(calls - 1)
+                     .replace(QLatin1String("%%"), QLatin1String("%"))
+                     .toUtf8());
+    const double server = timer.nsecsElapsed() / 1000.0 / calls;
+    std::printf("%-28s %7.1f us/call from the client, %6.1f us/call in the server  (%d calls)\n", f.name, client,
+                server, calls);
+}
+
+QString reportStatement() {
+    QFile file(QStringLiteral(ORVEK_REPORT_SQL_DIR "/Q_Relatorio.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw core::Error(QStringLiteral("cannot read %1").arg(file.fileName()));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The report statement with no criterion (every fragment off), opened and read whole.
+void report(dbe::Session& session, const QString& server, const QDate& from, const QDate& to) {
+    dbe::Query q(session, QStringLiteral("Data_Base"));
+    q.setText(reportStatement());
+    HabilitaTrechosSQL(q, {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
+                           QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")},
+                       false);
+    q.paramByName(QStringLiteral("Operacao")).setString(QStringLiteral("T"));
+    q.paramByName(QStringLiteral("Data_Inicial")).setDate(core::DateTime::fromDate(from));
+    q.paramByName(QStringLiteral("Data_Final")).setDate(core::DateTime::fromDate(to));
+    QElapsedTimer timer;
+    timer.start();
+    q.open();
+    const int rows = q.recordCount();
+    std::printf("report %s..%s on %-10s %7d rows in %7.3f s\n", qPrintable(from.toString(Qt::ISODate)),
+                qPrintable(to.toString(Qt::ISODate)), qPrintable(server), rows, timer.elapsed() / 1000.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const qint64 movements = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    const int calls = argc > 2 ? QByteArray(argv[2]).toInt() : 20000;
+    const QString admin = qEnvironmentVariable("ORVEK_TEST_PG");
+    if (admin.isEmpty() || movements < 1 || calls < 1) {
+        std::fprintf(stderr, "uso: ORVEK_TEST_PG=CONNINFO bench_postgres [movimentos] [chamadas]\n");
+        return 2;
+    }
+    const QString name = QStringLiteral("orvek_bench_%1").arg(QCoreApplication::applicationPid());
+    const QString conninfo = admin + QStringLiteral(" dbname=") + name;
+    const QString rolePassword = QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        scalar(connect(admin).get(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name).toUtf8());
+        struct Drop {
+            QString admin, name;
+            ~Drop() {
+                try {
+                    scalar(connect(admin).get(), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name).toUtf8());
+                } catch (const core::Error& e) {
+                    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+                }
+            }
+        } drop{admin, name};
+
+        QElapsedTimer timer;
+        timer.start();
+        orvek::server::createPostgresSchema(conninfo, rolePassword);
+        qint64 rows = 0;
+        {
+            orvek::demo::PostgresWriter writer(conninfo);
+            rows = orvek::demo::Model({1, movements}).write(writer);
+        }
+        const double loadSeconds = timer.elapsed() / 1000.0;
+        std::printf("postgresql load: %lld movements, %lld rows in %.1f s (%.0f movements/s)\n",
+                    static_cast<long long>(movements), static_cast<long long>(rows), loadSeconds,
+                    movements / loadSeconds);
+
+        const Conn conn = connect(conninfo);
+        scalar(conn.get(), "ANALYZE");
+        const int materials = scalar(conn.get(), "SELECT max(codigo_material) FROM orvek_mat.material").toInt();
+        for (const Function& f : kFunctions)
+            clientCalls(conn.get(), f, calls, materials);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("bench.db"));
+        orvek::server::registerSqliteServer();
+        orvek::server::createSqliteDatabase(file, rolePassword);
+        timer.restart();
+        {
+            orvek::demo::SqliteWriter writer(file);
+            orvek::demo::Model({1, movements}).write(writer);
+        }
+        std::printf("sqlite load (same rows): %.1f s\n", timer.elapsed() / 1000.0);
+
+        dbe::Session pgSession(QStringLiteral("pg"));
+        dbe::Database pg(pgSession);
+        pg.setDatabaseName(QStringLiteral("Data_Base"));
+        pg.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=postgresql:") + conninfo}));
+        dbe::Session liteSession(QStringLiteral("lite"));
+        dbe::Database lite(liteSession);
+        lite.setDatabaseName(QStringLiteral("Data_Base"));
+        lite.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=sqlite:") + file}));
+        const std::pair<QDate, QDate> periods[] = {{QDate(2025, 12, 1), QDate(2025, 12, 31)},
+                                                   {QDate(2025, 1, 1), QDate(2025, 12, 31)}};
+        for (const auto& [from, to] : periods) {
+            report(pgSession, QStringLiteral("postgresql"), from, to);
+            report(liteSession, QStringLiteral("sqlite"), from, to);
+        }
+        return 0;
+    } catch (const core::Error& e) {
+        std::fprintf(stderr, "bench_postgres: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
