@@ -81,19 +81,22 @@ protected:
         EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
     }
 
-    // Runs steps inside the modal showing once the page box has the focus, then closes
-    // the window unless the steps did.
+    // Runs steps inside the modal showing once the page box has the focus and the
+    // generation has ended, then closes the window unless the steps did.
     void preview(const std::function<void(TF_Preview&)>& steps)
     {
         TF_Preview& window = *F_Preview;
+        const int errorsBefore = static_cast<int>(errors.size());
         support::ModalHelper helper(
             [&](QWidget*) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return window.NumEdit1->hasFocus(); }));
                 steps(window);
                 if (window.isVisible())
                     window.close();
             },
-            support::ModalHelper::ofClass("TF_Preview"));
+            [&](QWidget* modal) {
+                return modal == &window && window.NumEdit1->hasFocus()
+                       && (window.ppViewer1->pageCount() > 0 || errors.size() > errorsBefore);
+            });
         window.Execute(report);
         EXPECT_TRUE(helper.fired());
         EXPECT_FALSE(window.isVisible());
