@@ -15,7 +15,6 @@ namespace {
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
         core::formatSettings() = core::FormatSettings::brazilian();
     }
 
@@ -376,6 +375,10 @@ TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres) {
     Line& line = report.pageHeader.add<Line>("rule", QRectF(0, 15.61, 195.65, 1));
     line.weight = 0.75;
     report.pageHeader.add<Line>("side", QRectF(0, 0, 2, 10)).position = Line::Position::Right;
+    Label& boxed = report.pageHeader.add<Label>("boxed", QRectF(50, 0, 30, 5));
+    boxed.caption = "x";
+    boxed.transparent = false;
+    boxed.background = Qt::yellow;
     QImage logo(200, 100, QImage::Format_RGB32);  // 96 dpi: 52.917 x 26.458 mm
     logo.fill(Qt::blue);
     logo.setDotsPerMeterX(3780);
@@ -408,6 +411,11 @@ TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres) {
         if (const auto* l = std::get_if<LineItem>(&p)) lines.push_back(*l);
         if (const auto* m = std::get_if<ImageItem>(&p)) images.push_back(*m);
     }
+    // An opaque label paints its background under its text.
+    ASSERT_EQ(page.items.size(), 2 + 2 + cases.size());
+    EXPECT_EQ(std::get<RectItem>(page.items[2]).box, QRectF(70, 10, 30, 5));
+    EXPECT_EQ(std::get<RectItem>(page.items[2]).fill, QColor(Qt::yellow).rgba());
+    EXPECT_EQ(std::get<TextItem>(page.items[3]).text, "x");
     ASSERT_EQ(lines.size(), 2u);
     const double weight = 0.75 * 25.4 / 72;
     EXPECT_DOUBLE_EQ(lines[0].weight, weight);

@@ -20,7 +20,6 @@ namespace {
 class PdfTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
         core::formatSettings() = core::FormatSettings::brazilian();
         ASSERT_TRUE(dir.isValid());
         std::vector<std::vector<Variant>> rows;

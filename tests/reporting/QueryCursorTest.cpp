@@ -18,7 +18,6 @@ namespace {
 class QueryCursorTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        application();
         core::formatSettings() = core::FormatSettings::brazilian();
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("movimentos.db");

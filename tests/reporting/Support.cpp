@@ -1,16 +1,33 @@
 #include "Support.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace reporting::test {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "reporting_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+namespace {
+
+// Layout measures text and the viewer needs widgets: one application for the whole run,
+// gone before the program's static objects are.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "reporting_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+}  // namespace
 
 std::vector<const TextItem*> texts(const Page& page) {
     std::vector<const TextItem*> out;

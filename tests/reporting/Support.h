@@ -4,7 +4,6 @@
 #include "reporting/Page.h"
 #include "reporting/Report.h"
 
-#include <QApplication>
 #include <QStringList>
 #include <vector>
 
@@ -16,9 +15,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace reporting::test {
-
-// Layout measures text and the viewer needs widgets: one application for the test binary.
-QApplication& application();
 
 // Rows held in memory, walked forward.
 class MemoryCursor : public DataCursor {

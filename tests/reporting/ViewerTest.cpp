@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 
+#include <QApplication>
 #include <QPrintDialog>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -21,7 +22,6 @@ namespace {
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
         std::vector<std::vector<Variant>> rows;
         for (int i = 1; i <= 50; ++i)
             rows.push_back({Variant::fromInteger(i)});

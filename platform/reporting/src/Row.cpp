@@ -16,10 +16,6 @@ int FieldNames::indexOf(const QString& name) const {
 Row::Row(std::shared_ptr<const FieldNames> names, std::vector<core::Variant> values)
     : names_(std::move(names)), values_(std::move(values)) {}
 
-bool Row::has(const QString& field) const {
-    return names_ && names_->indexOf(field) >= 0;
-}
-
 const core::Variant& Row::value(const QString& field) const {
     const int column = names_ ? names_->indexOf(field) : -1;
     if (column < 0 || static_cast<size_t>(column) >= values_.size())

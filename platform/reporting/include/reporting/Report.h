@@ -32,7 +32,6 @@ public:
         elements_.push_back(std::move(element));
         return ref;
     }
-    Element* find(const QString& elementName) const;  // null when missing
     const std::vector<std::unique_ptr<Element>>& elements() const { return elements_; }
     // A band without height and elements is left out of the report.
     bool isUsed() const { return height > 0.0 || !elements_.empty(); }
@@ -80,7 +79,6 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    QString name;
     QString documentName;
     QSizeF paperSize{210.0, 297.0};  // width and height in portrait, mm
     Orientation orientation = Orientation::Portrait;

@@ -31,11 +31,8 @@ public:
     Row(std::shared_ptr<const FieldNames> names, std::vector<core::Variant> values);
 
     bool isEmpty() const { return values_.empty(); }
-    bool has(const QString& field) const;
     // Raises core::Error naming the field when the row has no such column.
     const core::Variant& value(const QString& field) const;
-    const core::Variant& value(int column) const { return values_.at(static_cast<size_t>(column)); }
-    const std::vector<core::Variant>& values() const { return values_; }
 
 private:
     std::shared_ptr<const FieldNames> names_;
