@@ -184,6 +184,9 @@ int main(int argc, char** argv) {
         dbe::Database lite(liteSession);
         lite.setDatabaseName(QStringLiteral("Data_Base"));
         lite.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=sqlite:") + file}));
+        // Connected before the clock starts: the figures are the statement's.
+        pg.open();
+        lite.open();
         const std::pair<QDate, QDate> periods[] = {{QDate(2025, 12, 1), QDate(2025, 12, 31)},
                                                    {QDate(2025, 1, 1), QDate(2025, 12, 31)}};
         for (const auto& [from, to] : periods) {
