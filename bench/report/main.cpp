@@ -1,0 +1,242 @@
+// The whole movement report - statement, layout with the per-material summary statements,
+// PDF - over demo databases, for a one-month and a one-year period, on SQLite and, when a
+// cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory.
+//
+//   report_bench [--movements N[,N...]] [--pg CONNINFO] [--no-sqlite]
+//
+// Movements default to 100000. PostgreSQL runs when --pg or ORVEK_TEST_PG names a
+// superuser conninfo; each size gets a database of its own, dropped at the end.
+
+#include "Model.h"
+#include "PostgresWriter.h"
+#include "SqliteWriter.h"
+#include "U_Datamodule_Library.h"
+#include "U_Relatorio_Movimentacao.h"
+
+#include "core/Application.h"
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "reporting/Devices.h"
+#include "server_postgres/PostgresServer.h"
+#include "server_sqlite/SqliteServer.h"
+#include "widgets/DateEdit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUuid>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void say(const QString& text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// Peak resident memory since the last reset, in MB (VmHWM).
+double picoMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith("VmHWM:"))
+            return linha.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts a new peak at the current resident size.
+void zeraPico()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+void executaPg(const QString& conninfo, const QByteArray& sql)
+{
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conexao(PQconnectdb(conninfo.toUtf8().constData()), PQfinish);
+    if (PQstatus(conexao.get()) != CONNECTION_OK)
+        throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conexao.get())).trimmed());
+    PGresult* r = PQexec(conexao.get(), sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString mensagem = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (!ok)
+        throw core::DatabaseError(mensagem);
+}
+
+// A demo database of the given size; the target the engine opens, "sqlite:" or
+// "postgresql:". The PostgreSQL one is dropped with this object.
+class Demo {
+public:
+    Demo(const QString& backend, qint64 movimentos, const QString& pgAdmin, const QString& pasta,
+         const QString& senha)
+        : pgAdmin_(pgAdmin)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        const orvek::demo::Model modelo({.seed = 1, .movements = movimentos});
+        if (backend == QLatin1String("sqlite")) {
+            const QString arquivo = pasta + QStringLiteral("/demo-%1.db").arg(movimentos);
+            orvek::server::createSqliteDatabase(arquivo, senha);
+            orvek::demo::SqliteWriter escritor(arquivo);
+            modelo.write(escritor);
+            alvo = QStringLiteral("sqlite:") + arquivo;
+        } else {
+            nomePg_ = QStringLiteral("orvek_bench_%1_%2").arg(movimentos).arg(QCoreApplication::applicationPid());
+            executaPg(pgAdmin_, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(nomePg_).toUtf8());
+            const QString conninfo = pgAdmin_ + QStringLiteral(" dbname=") + nomePg_;
+            orvek::server::createPostgresSchema(conninfo, senha);
+            orvek::demo::PostgresWriter escritor(conninfo);
+            modelo.write(escritor);
+            executaPg(conninfo, "ANALYZE");
+            alvo = QStringLiteral("postgresql:") + conninfo;
+        }
+        say(QStringLiteral("%1: demo de %2 movimentos criada em %3 s")
+                .arg(backend)
+                .arg(movimentos)
+                .arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+    }
+    ~Demo()
+    {
+        if (nomePg_.isEmpty())
+            return;
+        try {
+            executaPg(pgAdmin_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nomePg_).toUtf8());
+        } catch (const core::Error& e) {
+            say(QStringLiteral("não foi possível remover %1: %2").arg(nomePg_, e.message()));
+        }
+    }
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+
+    QString alvo;
+
+private:
+    QString pgAdmin_;
+    QString nomePg_;
+};
+
+struct Periodo {
+    const char* nome;
+    core::DateTime inicio, fim;
+};
+
+// One report run as the user starts it (Print, to a PDF), then the layout and the PDF
+// again on the open statement, each timed on its own.
+void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pdf)
+{
+    TF_Relatorio_Movimentacao janela;
+    janela.show();
+    janela.Edit_Data_Inicial->setDate(periodo.inicio);
+    janela.Edit_Data_Final->setDate(periodo.fim);
+    janela.arquivoPdf = pdf;
+    QElapsedTimer relogio;
+    qint64 abertura = -1;
+    janela.progresso = [&](int pagina) {
+        if (pagina == 1 && abertura < 0)
+            abertura = relogio.elapsed();
+    };
+    zeraPico();
+    relogio.start();
+    QString erro;
+    core::Application::instance().setErrorHandler([&](QObject*, const core::Error& e) { erro = e.message(); });
+    const bool ok = core::Application::instance().guard(&janela, [&] { janela.ChamaImprimeFilho(janela.B_Imprime); });
+    const qint64 total = relogio.elapsed();
+    core::Application::instance().setErrorHandler({});
+    if (!ok || !erro.isEmpty()) {
+        say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), erro));
+        return;
+    }
+    const int linhas = janela.Q_Relatorio.recordCount();
+
+    relogio.restart();
+    const reporting::Document documento = reporting::generate(janela.ppReport1);
+    const qint64 layout = relogio.elapsed();
+    relogio.restart();
+    reporting::writePdf(documento, pdf);
+    const qint64 escrita = relogio.elapsed();
+    const double porLinha = linhas > 0 ? total * 1000.0 / linhas : 0;
+
+    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %10.1f %8.0f\n", backend.toLatin1().constData(),
+                static_cast<long long>(movimentos), periodo.nome, linhas, documento.pageCount(), abertura / 1000.0,
+                layout / 1000.0, escrita / 1000.0, total / 1000.0, porLinha, picoMb());
+    std::fflush(stdout);
+    janela.Q_Relatorio.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacao(argc, argv);
+    core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+
+    std::vector<qint64> tamanhos = {100000};
+    QString pgAdmin = qEnvironmentVariable("ORVEK_TEST_PG");
+    bool comSqlite = true;
+    const QStringList argumentos = aplicacao.arguments().mid(1);
+    for (int i = 0; i < argumentos.size(); ++i) {
+        if (argumentos[i] == QLatin1String("--movements") && i + 1 < argumentos.size()) {
+            tamanhos.clear();
+            for (const QString& n : argumentos[++i].split(QLatin1Char(',')))
+                tamanhos.push_back(n.toLongLong());
+        } else if (argumentos[i] == QLatin1String("--pg") && i + 1 < argumentos.size()) {
+            pgAdmin = argumentos[++i];
+        } else if (argumentos[i] == QLatin1String("--no-sqlite")) {
+            comSqlite = false;
+        } else {
+            say(QStringLiteral("uso: report_bench [--movements N[,N...]] [--pg CONNINFO] [--no-sqlite]"));
+            return 2;
+        }
+    }
+    QStringList backends;
+    if (comSqlite)
+        backends << QStringLiteral("sqlite");
+    if (!pgAdmin.isEmpty())
+        backends << QStringLiteral("postgresql");
+
+    // Throwaway databases: a fresh role password for this run only, handed to the data
+    // module through its setting.
+    QTemporaryDir pasta;
+    const QString senha = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
+    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", senha.toUtf8());
+    orvek::server::registerSqliteServer();
+
+    const Periodo periodos[] = {
+        {"mes", core::DateTime::fromDate(2024, 3, 1), core::DateTime::fromDate(2024, 3, 31)},
+        {"ano", core::DateTime::fromDate(2024, 1, 1), core::DateTime::fromDate(2024, 12, 31)},
+    };
+    try {
+        for (const QString& backend : backends) {
+            for (const qint64 movimentos : tamanhos) {
+                const Demo demo(backend, movimentos, pgAdmin, pasta.path(), senha);
+                TDataModule_Library dataModule(pasta.path());
+                DataModule_Library = &dataModule;
+                dbe::ParamList parametros = dataModule.Database1.params();
+                parametros.setValue(QStringLiteral("SERVER NAME"), demo.alvo);
+                dataModule.Database1.setParams(parametros);
+                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %10s %8s\n", "banco", "movim.", "per.", "linhas",
+                            "pags", "abrir s", "layout s", "pdf s", "total s", "us/linha", "pico MB");
+                for (const Periodo& periodo : periodos)
+                    mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")));
+                DataModule_Library = nullptr;
+            }
+        }
+    } catch (const core::Error& e) {
+        say(QStringLiteral("report_bench: %1").arg(e.message()));
+        return 1;
+    }
+    return 0;
+}

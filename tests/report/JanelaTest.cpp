@@ -1,0 +1,159 @@
+// The criteria window driven offscreen as a user drives it: typing, Tab, Enter, clicks.
+
+#include "BancoRelatorio.h"
+
+#include "widgets/CodeEdit.h"
+#include "widgets/DateEdit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class Janela : public BancoRelatorio {
+protected:
+    void SetUp() override
+    {
+        BancoRelatorio::SetUp();
+        janela = novaJanela();
+        QApplication::setActiveWindow(janela.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        BancoRelatorio::TearDown();
+    }
+
+    // Types a code into the field and leaves it with Tab.
+    void digita(widgets::CodeEdit* campo, const QString& codigo)
+    {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Delete);
+        QTest::keyClicks(campo, codigo);
+        QTest::keyClick(campo, Qt::Key_Tab);
+    }
+
+    std::unique_ptr<TF_Relatorio_Movimentacao> janela;
+};
+INSTANTIATE_TEST_SUITE_P(Bancos, Janela, ::testing::Values("sqlite"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(Janela, CodigoInexistenteMostraMensagemDevolveOFocoENaoImprime)
+{
+    struct Caso {
+        widgets::CodeEdit* TF_Relatorio_Movimentacao::*campo;
+        const char* codigo;
+        const char* mensagem;
+    } const casos[] = {
+        {&TF_Relatorio_Movimentacao::Edit_Material, "999", "Material Inválido"},
+        {&TF_Relatorio_Movimentacao::Edit_Familia, "99", "Familia Inválido"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        widgets::CodeEdit* campo = janela.get()->*c.campo;
+        mensagens.clear();
+        digita(campo, QString::fromLatin1(c.codigo));
+        EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_TRUE(campo->hasFocus());
+
+        // Print first leaves the field: the same check stops the report.
+        janela->B_Imprime->click();
+        EXPECT_EQ(mensagens, QStringList(2, QString::fromUtf8(c.mensagem)));
+        EXPECT_TRUE(campo->hasFocus());
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+        digita(campo, QString());
+    }
+}
+
+TEST_P(Janela, FamiliaLiberaGruposEMaterialFixaAFamilia)
+{
+    EXPECT_FALSE(janela->MemoGrupo->isEnabled());
+    EXPECT_FALSE(janela->b_grupo->isEnabled());
+
+    digita(janela->Edit_Familia, QStringLiteral("1"));
+    EXPECT_EQ(janela->Label_Familia->text(), QStringLiteral("Ferragens"));
+    EXPECT_TRUE(janela->MemoGrupo->isEnabled());
+    EXPECT_TRUE(janela->b_grupo->isEnabled());
+    EXPECT_EQ(janela->Label_Grupo->text(), QString());
+
+    janela->MemoGrupo->setPlainText(QStringLiteral("12"));
+    EXPECT_EQ(janela->gruposSelecionados(), QStringLiteral("12"));
+    EXPECT_EQ(chave1(), std::vector<int>{12});
+    digita(janela->Edit_Familia, QString());
+    EXPECT_EQ(janela->Label_Familia->text(), QStringLiteral("< todos >"));
+    EXPECT_FALSE(janela->MemoGrupo->isEnabled());
+    EXPECT_TRUE(janela->MemoGrupo->toPlainText().isEmpty());
+    EXPECT_EQ(janela->Label_Grupo->text(), QStringLiteral("< todos >"));
+    EXPECT_TRUE(chave1().empty());
+
+    // A valid material brings its family and leaves no group to choose.
+    digita(janela->Edit_Familia, QStringLiteral("2"));
+    janela->MemoGrupo->setPlainText(QStringLiteral("21"));
+    digita(janela->Edit_Material, QStringLiteral("101"));
+    EXPECT_EQ(janela->Label_Material->text(), QStringLiteral("PORCA"));
+    EXPECT_EQ(janela->Edit_Familia->value(), 1);
+    EXPECT_EQ(janela->Label_Familia->text(), QStringLiteral("Ferragens"));
+    EXPECT_FALSE(janela->Edit_Familia->isEnabled());
+    EXPECT_FALSE(janela->b_familia->isEnabled());
+    EXPECT_FALSE(janela->MemoGrupo->isEnabled());
+    EXPECT_FALSE(janela->b_grupo->isEnabled());
+    EXPECT_TRUE(janela->MemoGrupo->toPlainText().isEmpty());
+    EXPECT_EQ(janela->Label_Grupo->text(), QString());
+    EXPECT_TRUE(chave1().empty());
+
+    digita(janela->Edit_Material, QString());
+    EXPECT_EQ(janela->Label_Material->text(), QStringLiteral("< todos >"));
+    EXPECT_TRUE(janela->Edit_Familia->isEnabled());
+    EXPECT_TRUE(janela->b_familia->isEnabled());
+    EXPECT_TRUE(janela->MemoGrupo->isEnabled());  // family 1 is still set
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_TRUE(erros.isEmpty());
+}
+
+TEST_P(Janela, EnterPassaAoProximoCampoTambemNoMemo)
+{
+    janela->Edit_Familia->setValue(1);
+    janela->Edit_FamiliaExit();
+    const std::vector<QWidget*> ordem = {janela->Edit_Data_Inicial, janela->Edit_Data_Final, janela->Edit_Material,
+                                         janela->Edit_Almoxarifado, janela->Edit_Familia,    janela->MemoGrupo,
+                                         janela->RB_Todos};
+    ordem.front()->setFocus();
+    for (size_t i = 0; i + 1 < ordem.size(); ++i) {
+        ASSERT_TRUE(ordem[i]->hasFocus()) << ordem[i]->objectName().toStdString();
+        QTest::keyClick(ordem[i], Qt::Key_Return);
+    }
+    EXPECT_TRUE(janela->RB_Todos->hasFocus());
+    EXPECT_TRUE(janela->MemoGrupo->toPlainText().isEmpty());
+}
+
+TEST_P(Janela, CliqueDuranteOutroNaoFazNada)
+{
+    // While the report is laid out, both buttons are clicked again.
+    int execucoes = 0;
+    janela->progresso = [&](int pagina) {
+        if (pagina != 1)
+            return;
+        ++execucoes;
+        janela->B_Imprime->click();
+        janela->B_Visualiza->click();
+    };
+    janela->B_Imprime->click();
+    EXPECT_EQ(execucoes, 1);
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    janela->progresso = [&](int pagina) { execucoes += pagina == 1 ? 1 : 0; };
+    janela->B_Imprime->click();
+    EXPECT_EQ(execucoes, 2);
+}
+
+}  // namespace

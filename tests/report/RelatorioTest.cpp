@@ -1,0 +1,253 @@
+// The movement report over the hand-made ledger of BancoRelatorio.cpp, run as the user
+// runs it (criteria in the window, Print), on SQLite and PostgreSQL alike.
+
+#include "BancoRelatorio.h"
+#include "Support.h"
+
+#include "U_ORVEK.h"
+#include "widgets/CodeEdit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace {
+
+using reporting::test::allTexts;
+
+class Relatorio : public BancoRelatorio {};
+ORVEK_NOS_DOIS_BANCOS(Relatorio);
+
+// The texts that follow each occurrence of a label of the given size, n at a time.
+std::vector<QStringList> aposCada(const reporting::Document& documento, const QString& rotulo, int pontos, int n)
+{
+    std::vector<QStringList> grupos;
+    for (const reporting::Page& pagina : documento.pages()) {
+        const auto itens = reporting::test::texts(pagina);
+        for (size_t i = 0; i < itens.size(); ++i) {
+            if (itens[i]->text != rotulo || itens[i]->font.pointSizeF() != pontos)
+                continue;
+            QStringList seguintes;
+            for (size_t j = i + 1; j < itens.size() && seguintes.size() < n; ++j)
+                seguintes << itens[j]->text;
+            grupos.push_back(seguintes);
+        }
+    }
+    return grupos;
+}
+
+struct Linha {
+    int sequencial;
+    double saldo;  // ESTOQUE_ATUAL, the running balance after the movement
+};
+
+TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
+{
+    // Previous balances on 01/01/2024: 100 in CENTRAL 10, 101 in OBRA (2) 5, others 0.
+    // Entries or exits filtered out by the operation do not move the running balance.
+    struct Caso {
+        const char* operacao;
+        std::vector<Linha> linhas;
+        const char* valorTotal;  // sum over (warehouse description, material) listed
+    } casos[] = {
+        {"T",
+         {{3, 20}, {4, 22}, {5, 19}, {6, 19}, {7, 15}, {9, 11}, {8, 4}, {11, 0}, {12, 3}, {13, -3}, {15, 6}, {10, 4}},
+         "99,55"},  // 51.000004 + 18.545456 (OBRA once) - 6 + 21 + 15
+        {"E", {{3, 20}, {4, 22}, {8, 4}, {12, 3}, {15, 6}, {10, 4}}, "105,55"},  // without 101
+        {"S", {{5, 7}, {6, 7}, {7, 3}, {9, -1}, {11, 0}, {13, -3}}, "45,00"},    // 51.000004 - 6
+    };
+    auto janela = novaJanela();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.operacao);
+        const QChar op = QLatin1Char(caso.operacao[0]);
+        (op == QLatin1Char('T') ? janela->RB_Todos : op == QLatin1Char('E') ? janela->RB_Entradas : janela->RB_Saidas)
+            ->setChecked(true);
+        imprime(*janela);
+
+        std::vector<int> esperados;
+        std::vector<double> saldosEsperados;
+        for (const Linha& l : caso.linhas) {
+            esperados.push_back(l.sequencial);
+            saldosEsperados.push_back(l.saldo);
+        }
+        std::vector<double> saldos;
+        for (janela->Q_Relatorio.first(); !janela->Q_Relatorio.eof(); janela->Q_Relatorio.next())
+            saldos.push_back(janela->Q_Relatorio.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat());
+        EXPECT_EQ(sequenciais(*janela), esperados);
+        EXPECT_EQ(saldos, saldosEsperados);
+
+        const reporting::Document documento = paginas(*janela);
+        EXPECT_EQ(aposCada(documento, QStringLiteral("Valor Total"), 8, 1),
+                  std::vector<QStringList>{{QString::fromLatin1(caso.valorTotal)}});
+    }
+}
+
+TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
+{
+    auto janela = novaJanela();
+    imprime(*janela);
+
+    // Origin by branch, the value of a movement of quantity 0 counted once, and the
+    // totals of warehouses 2 and 3 shared through their description OBRA.
+    struct Coluna {
+        int sequencial;
+        const char* origem;
+        double total, totalQuantidade, totalNotas;
+    } const colunas[] = {
+        {3, "FORNECEDOR UM", 50, 23, 116},    {4, "CLIENTE UM", 12, 23, 116},
+        {5, "Manutenção", 13.5, 23, 116},     {6, "Requisição", 4.5, 23, 116},
+        {7, "CENTRAL", 18, 23, 116},          {9, "CENTRAL", 18, 23, 116},
+        {8, "OBRA", 18, 25, 88},              {11, "Requisição", 10, 25, 88},
+        {12, "Ajuste de entrada", 21, 25, 88}, {13, "Requisição", 6, 25, 88},
+        {15, "Ajuste de entrada", 15, 25, 88}, {10, "OBRA", 18, 25, 88},
+    };
+    dbe::Query& q = janela->Q_Relatorio;
+    q.first();
+    for (const Coluna& c : colunas) {
+        ASSERT_FALSE(q.eof());
+        SCOPED_TRACE(c.sequencial);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL")).asInteger(), c.sequencial);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("ORIGEM")).asString(), QString::fromUtf8(c.origem));
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TOTAL")).asFloat(), c.total);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TOTAL_QUANTIDADE")).asFloat(), c.totalQuantidade);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TOTAL_NOTAS")).asFloat(), c.totalNotas);
+        q.next();
+    }
+    EXPECT_TRUE(q.eof());
+
+    // Groups as printed: the two PORCA materials of OBRA (2) alternate by date and open a
+    // new material group at every change; CIMENTO (direct application) is absent.
+    const reporting::Document documento = paginas(*janela);
+    EXPECT_EQ(aposCada(documento, QStringLiteral("Almoxarifado:"), 9, 2),
+              (std::vector<QStringList>{{"1", "CENTRAL"}, {"2", "OBRA"}, {"3", "OBRA"}}));
+    EXPECT_EQ(aposCada(documento, QStringLiteral("Material:"), 9, 2),
+              (std::vector<QStringList>{{"100", "PARAFUSO"},
+                                        {"100", "PARAFUSO"},
+                                        {"101", "PORCA"},
+                                        {"102", "PORCA"},
+                                        {"101", "PORCA"},
+                                        {"104", "LUVA"},
+                                        {"100", "PARAFUSO"}}));
+    EXPECT_EQ(aposCada(documento, QStringLiteral("Totais"), 8, 2),
+              (std::vector<QStringList>{{"23,00", "116,00"}, {"25,00", "88,00"}, {"25,00", "88,00"}}));
+    EXPECT_FALSE(allTexts(documento).contains(QStringLiteral("CIMENTO")));
+}
+
+TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
+{
+    // Family 1 (100, 101), warehouse 2, material 100 and groups 11 and 21 (100, 102, 104),
+    // each switched on or off; the groups reach the statement through value-list key 1.
+    const std::vector<int> todas = {3, 4, 5, 6, 7, 9, 8, 11, 12, 13, 15, 10};
+    const std::vector<int> doParafuso = {3, 4, 5, 6, 7, 9, 8, 10};
+    struct Caso {
+        bool familia, almoxarifado, material, grupos;
+        std::vector<int> linhas;
+    } const casos[] = {
+        {false, false, false, false, todas},
+        {true, false, false, false, {3, 4, 5, 6, 7, 9, 8, 11, 13, 10}},
+        {false, true, false, false, {8, 11, 12, 13}},
+        {false, false, true, false, doParafuso},
+        {false, false, false, true, {3, 4, 5, 6, 7, 9, 8, 12, 15, 10}},
+        {true, true, false, false, {8, 11, 13}},
+        {true, false, true, false, doParafuso},
+        {true, false, false, true, doParafuso},
+        {false, true, true, false, {8}},
+        {false, true, false, true, {8, 12}},
+        {false, false, true, true, doParafuso},
+        {true, true, true, false, {8}},
+        {true, true, false, true, {8}},
+        {true, false, true, true, doParafuso},
+        {false, true, true, true, {8}},
+        {true, true, true, true, {8}},
+    };
+    auto janela = novaJanela();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "familia " << c.familia << " almoxarifado " << c.almoxarifado
+                                        << " material " << c.material << " grupos " << c.grupos);
+        janela->Edit_Familia->setValue(c.familia ? 1 : 0);
+        janela->Edit_Almoxarifado->setValue(c.almoxarifado ? 2 : 0);
+        janela->Edit_Material->setValue(c.material ? 100 : 0);
+        janela->MemoGrupo->setPlainText(c.grupos ? QStringLiteral("11\n21") : QString());
+        imprime(*janela);
+
+        EXPECT_EQ(sequenciais(*janela), c.linhas);
+        EXPECT_EQ(chave1(), (c.grupos ? std::vector<int>{11, 21} : std::vector<int>{}));
+        EXPECT_EQ(janela->vlistarTodosGrupos, c.grupos ? 0 : 1);
+        // A fragment left off takes its parameter out of the statement.
+        const std::pair<const char*, bool> parametros[] = {
+            {"FAMILIA", c.familia}, {"ALMOXARIFADO", c.almoxarifado}, {"MATERIAL", c.material},
+            {"TODOS_GRUPOS", c.grupos}};
+        for (const auto& [nome, ligado] : parametros)
+            EXPECT_EQ(janela->Q_Relatorio.findParam(QLatin1String(nome)) != nullptr, ligado) << nome;
+    }
+}
+
+TEST_P(Relatorio, ResumoPorMaterialComESemCustoMedio)
+{
+    // Per group: previous, entries, exits, current - quantities, then values. Entries and
+    // exits come from the whole view; 101 leaves more than it had: -3 and a value of
+    // 10 - 16 floored at 0. Ticked, the current value of 100 is 4.636364 x stock.
+    const QStringList parafusoCentral = {"10,00", "12,00", "11,00", "11,00", "40,00", "62,00", "49,50"};
+    const QStringList parafusoObra = {"0,00", "4,00", "0,00", "4,00", "0,00", "18,00", "0,00"};
+    const QStringList porca101 = {"5,00", "0,00", "8,00", "-3,00", "10,00", "0,00", "16,00", "0,00"};
+    const QStringList porca102 = {"0,00", "3,00", "0,00", "3,00", "0,00", "21,00", "0,00", "21,00"};
+    const QStringList luva = {"0,00", "6,00", "0,00", "6,00", "0,00", "15,00", "0,00", "15,00"};
+    struct Caso {
+        bool custoMedio;
+        const char *atualCentral, *atualObra;
+    } const casos[] = {{false, "52,50", "18,00"}, {true, "51,00", "18,55"}};
+
+    auto janela = novaJanela();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.custoMedio);
+        janela->ckbCustoMedio->setChecked(c.custoMedio);
+        imprime(*janela);
+        const QStringList central = parafusoCentral + QStringList{QLatin1String(c.atualCentral)};
+        const QStringList obra = parafusoObra + QStringList{QLatin1String(c.atualObra)};
+        EXPECT_EQ(aposCada(paginas(*janela), QStringLiteral("Valor"), 8, 8),
+                  (std::vector<QStringList>{central, obra, porca101, porca102, porca101, luva, obra}));
+    }
+}
+
+TEST_P(Relatorio, TextosDoCabecalhoSeguemOsCriterios)
+{
+    // Period, warehouse, material, groups and family texts of the page header, in order.
+    const auto cabecalho = [](const QString& almox, const QString& material, const QString& grupo,
+                              const QString& familia) {
+        return QStringList{QStringLiteral("01/01/2024 a 31/01/2024"), QStringLiteral("Almoxarifado:"), almox,
+                           QStringLiteral("Material:"), material, QStringLiteral("Grupo:"), grupo,
+                           QStringLiteral("Família:"), familia};
+    };
+    const auto impresso = [this](TF_Relatorio_Movimentacao& janela) {
+        imprime(janela);
+        return aposCada(paginas(janela), QStringLiteral("Período:"), 7, 9).at(0);
+    };
+
+    auto janela = novaJanela();
+    EXPECT_EQ(impresso(*janela), cabecalho(QStringLiteral(" - < todas >"), QStringLiteral(" - < todas > "),
+                                           QStringLiteral("- < todos >"), QStringLiteral(" - < todas >")));
+    EXPECT_EQ(sequenciais(*janela).size(), 12u);
+
+    janela->Edit_Almoxarifado->setValue(2);
+    janela->Edit_AlmoxarifadoExit();
+    janela->Edit_Familia->setValue(1);
+    janela->Edit_FamiliaExit();
+    janela->MemoGrupo->setPlainText(QStringLiteral("11\n21"));
+    janela->MemoGrupoExit();
+    EXPECT_EQ(impresso(*janela), cabecalho(QStringLiteral("2 - Obra"), QStringLiteral(" - < todas > "),
+                                           QStringLiteral("11, 21"), QStringLiteral("1 - Ferragens")));
+    EXPECT_EQ(sequenciais(*janela), std::vector<int>{8});
+
+    // A material brings its family and drops the groups.
+    janela->Edit_Almoxarifado->setValue(0);
+    janela->Edit_AlmoxarifadoExit();
+    janela->Edit_Material->setValue(101);
+    janela->Edit_MaterialExit();
+    EXPECT_EQ(impresso(*janela), cabecalho(QStringLiteral(" - < todos >"), QStringLiteral("101 - PORCA "),
+                                           QStringLiteral("- < todos >"), QStringLiteral("1 - Ferragens")));
+    EXPECT_EQ(sequenciais(*janela), (std::vector<int>{11, 13}));
+    EXPECT_TRUE(chave1().empty());
+}
+
+}  // namespace
