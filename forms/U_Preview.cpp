@@ -168,9 +168,13 @@ void TF_Preview::createToolBar()
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
+    // The edge line spans the bottom; the controls above it sit at fixed places.
     auto* edge = new QFrame(ToolBar1);
     edge->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    edge->setGeometry(0, 53, 4000, 2);
+    auto* edgeLayout = new QVBoxLayout(ToolBar1);
+    edgeLayout->setContentsMargins(0, 0, 0, 0);
+    edgeLayout->addStretch();
+    edgeLayout->addWidget(edge);
 
     B_Sair = forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 0, 65);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
@@ -235,8 +239,9 @@ void TF_Preview::createStatusLine()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(15);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
-    L_Status->move(11, 2);
-    L_Status->setMinimumWidth(600);
+    auto* statusLayout = new QVBoxLayout(Panel1);
+    statusLayout->setContentsMargins(11, 2, 0, 0);
+    statusLayout->addWidget(L_Status);
     QFont font = forms::designFont();
     font.setBold(true);
     L_Status->setFont(font);

@@ -278,14 +278,33 @@ TEST_F(PreviewTest, EveryZoomChoiceAppliesAndReturnsToThePageBox)
     });
 }
 
-TEST_F(PreviewTest, EscClosesTheWindowAndExecuteReturns)
+TEST_F(PreviewTest, WindowKeysPrintOrCloseAndExecuteReturns)
 {
-    bool stillOpenAfterEsc = true;
-    preview([&](TF_Preview& w) {
-        QTest::keyClick(w.NumEdit1, Qt::Key_Escape);
-        stillOpenAfterEsc = w.isVisible();
-    });
-    EXPECT_FALSE(stillOpenAfterEsc);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool prints;  // else it closes
+    } keys[] = {
+        {Qt::Key_P, Qt::ControlModifier, true},
+        {Qt::Key_I, Qt::AltModifier, true},
+        {Qt::Key_Escape, Qt::NoModifier, false},
+        {Qt::Key_S, Qt::AltModifier, false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        preview([&](TF_Preview& w) {
+            support::ModalHelper printDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); },
+                                             support::ModalHelper::ofClass("QPrintDialog"));
+            QTest::keyClick(w.NumEdit1, k.key, k.modifiers);
+            // A button's Alt key clicks it after a short animation.
+            if (k.prints) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return printDialog.fired(); }));
+                EXPECT_TRUE(w.isVisible());
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }));
+            }
+        });
+    }
 }
 
 TEST_F(PreviewTest, ShowingAgainGeneratesAgain)
