@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,6 +59,15 @@ void zeraPico()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
+}
+
+// Processor time of this process so far (user and system), in seconds: the machine may
+// be shared, so wall time alone says little.
+double cpuSegundos()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 void executaPg(const QString& conninfo, const QByteArray& sql)
@@ -146,11 +156,13 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
             abertura = relogio.elapsed();
     };
     zeraPico();
+    const double cpuInicio = cpuSegundos();
     relogio.start();
     QString erro;
     core::Application::instance().setErrorHandler([&](QObject*, const core::Error& e) { erro = e.message(); });
     const bool ok = core::Application::instance().guard(&janela, [&] { janela.ChamaImprimeFilho(janela.B_Imprime); });
     const qint64 total = relogio.elapsed();
+    const double cpuTotal = cpuSegundos() - cpuInicio;
     core::Application::instance().setErrorHandler({});
     if (!ok || !erro.isEmpty()) {
         say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), erro));
@@ -158,17 +170,22 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     }
     const int linhas = janela.Q_Relatorio.recordCount();
 
+    const double cpuAntesLayout = cpuSegundos();
     relogio.restart();
     const reporting::Document documento = reporting::generate(janela.ppReport1);
     const qint64 layout = relogio.elapsed();
+    const double cpuLayout = cpuSegundos();
     relogio.restart();
     reporting::writePdf(documento, pdf);
     const qint64 escrita = relogio.elapsed();
+    const double cpuPdf = cpuSegundos() - cpuLayout;
     const double porLinha = linhas > 0 ? total * 1000.0 / linhas : 0;
+    const double cpuPorLinha = linhas > 0 ? cpuTotal * 1e6 / linhas : 0;
 
-    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %10.1f %8.0f\n", backend.toLatin1().constData(),
-                static_cast<long long>(movimentos), periodo.nome, linhas, documento.pageCount(), abertura / 1000.0,
-                layout / 1000.0, escrita / 1000.0, total / 1000.0, porLinha, picoMb());
+    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %10.1f %10.1f %8.0f\n",
+                backend.toLatin1().constData(), static_cast<long long>(movimentos), periodo.nome, linhas,
+                documento.pageCount(), abertura / 1000.0, layout / 1000.0, cpuLayout - cpuAntesLayout, escrita / 1000.0, cpuPdf, total / 1000.0,
+                porLinha, cpuPorLinha, picoMb());
     std::fflush(stdout);
     janela.Q_Relatorio.close();
 }
@@ -227,8 +244,9 @@ int main(int argc, char** argv)
                 dbe::ParamList parametros = dataModule.Database1.params();
                 parametros.setValue(QStringLiteral("SERVER NAME"), demo.alvo);
                 dataModule.Database1.setParams(parametros);
-                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %10s %8s\n", "banco", "movim.", "per.", "linhas",
-                            "pags", "abrir s", "layout s", "pdf s", "total s", "us/linha", "pico MB");
+                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %10s %10s %8s\n", "banco", "movim.",
+                            "per.", "linhas", "pags", "abrir s", "layout s", "lay cpu s", "pdf s", "pdf cpu s", "total s", "us/linha",
+                            "cpu us/lin", "pico MB");
                 for (const Periodo& periodo : periodos)
                     mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")));
                 DataModule_Library = nullptr;
