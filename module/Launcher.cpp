@@ -1,6 +1,10 @@
 #include "orvek_module/Exports.h"
 
-// The movement report window is not part of the library yet: the call opens nothing.
-extern "C" void executa_relatorio_movimentacao(void* /*ignorado*/, unsigned char /*modal*/)
+#include "Lancador.h"
+
+#include "core/Application.h"
+
+extern "C" void executa_relatorio_movimentacao(void* /*ignorado*/, unsigned char modal)
 {
+    core::Application::instance().guard(nullptr, [modal] { modulo::executaRelatorio(modal != 0); });
 }

@@ -54,7 +54,6 @@ const QString kValor = QStringLiteral("#,0.00;(#,0.00)");
 void TF_Relatorio_Movimentacao::montaRelatorio()
 {
     reporting::Report& r = ppReport1;
-    r.name = QStringLiteral("ppReport1");
     r.documentName = QStringLiteral("Relatório");
     r.paperSize = QSizeF(210, 297);
     r.orientation = reporting::Orientation::Portrait;

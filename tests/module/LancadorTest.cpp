@@ -1,0 +1,93 @@
+#include "ModuloTeste.h"
+
+#include "Ciclo.h"
+#include "JanelaAplicacao.h"
+#include "Lancador.h"
+#include "Sincronizacao.h"
+
+#include "U_Relatorio_Movimentacao.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+TEST(Lancador, ToleranciaDeTresHorasNosDoisSentidos)
+{
+    const double local = 46000.5;  // values the offsets add to exactly
+    struct Caso {
+        double diferenca;
+        bool abre;
+    } casos[] = {{0, true}, {0.125, true}, {-0.125, true}, {0.126, false}, {-0.126, false}, {2, false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(modulo::relogiosCompativeis(local + c.diferenca, local), c.abre) << c.diferenca;
+}
+
+class Lancamento : public BancoHospedeiro {
+protected:
+    void SetUp() override
+    {
+        BancoHospedeiro::SetUp();
+        static int argc = 1;
+        static char nome[] = "host";
+        static char* argv[] = {nome, nullptr};
+        aplicacao = std::make_unique<QApplication>(argc, argv);
+        modulo::inicia();
+        modulo::sincroniza(conexao->handle());
+        widgets::setMessageHook([this](widgets::MessageKind, const QString&, const QString& texto) {
+            mensagens << texto;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        widgets::setMessageHook({});
+        modulo::encerra();
+        conexao.reset();
+        aplicacao.reset();
+    }
+    int janelasVivas() const
+    {
+        return modulo::janelaAplicacao()->findChildren<TF_Relatorio_Movimentacao*>().size();
+    }
+
+    std::unique_ptr<QApplication> aplicacao;
+    QStringList mensagens;
+};
+
+TEST_F(Lancamento, NaoModalDeixaCadaJanelaVivaEAVariavelNaUltima)
+{
+    modulo::executaRelatorio(false);
+    TF_Relatorio_Movimentacao* primeira = F_Relatorio_Movimentacao;
+    modulo::executaRelatorio(false);
+    EXPECT_EQ(janelasVivas(), 2);
+    EXPECT_NE(F_Relatorio_Movimentacao, primeira);
+    EXPECT_TRUE(F_Relatorio_Movimentacao->isVisible());
+    F_Relatorio_Movimentacao->close();  // closing only hides
+    EXPECT_EQ(janelasVivas(), 2);
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+TEST_F(Lancamento, ModalComRelogiosIguaisMostraEDepoisLiberaAJanela)
+{
+    // The window's creation processes pending events, so wait for the modal window itself.
+    bool mostrada = false;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        auto* janela = qobject_cast<TF_Relatorio_Movimentacao*>(QApplication::activeModalWidget());
+        if (!janela)
+            return;
+        mostrada = janela == F_Relatorio_Movimentacao;
+        espera.stop();
+        janela->close();
+    });
+    espera.start(10);
+    modulo::executaRelatorio(true);
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(F_Relatorio_Movimentacao, nullptr);
+    EXPECT_EQ(janelasVivas(), 0);
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+}  // namespace
