@@ -78,14 +78,13 @@ void clientCalls(PGconn* conn, const Function& f, int calls, int materials) {
     const double client = timer.nsecsElapsed() / 1000.0 / calls;
     // The same number of calls inside one statement: the function's own cost.
     timer.restart();
-    scalar(conn, QStringLiteral("SELECT count(%1) FROM (SELECT 1 + (g * 7919) %% %2 AS m, 1 + g %% 2 AS e, "
-                                "DATE '2024-01-01' + (g * 31) %% 731 AS d FROM generate_series(0, %3) g) a")
+    scalar(conn, QStringLiteral("SELECT count(%1) FROM (SELECT 1 + (g * 7919) % %2 AS m, 1 + g % 2 AS e, "
+                                "DATE '2024-01-01' + (g * 31) % 731 AS d FROM generate_series(0, %3) g) a")
                      .arg(QString::fromLatin1(f.call).replace(QLatin1String("$1"), QLatin1String("m"))
                               .replace(QLatin1String("$2"), QLatin1String("e"))
                               .replace(QLatin1String("$3"), QLatin1String("d::timestamp")))
                      .arg(materials)
                      .arg(calls - 1)
-                     .replace(QLatin1String("%%"), QLatin1String("%"))
                      .toUtf8());
     const double server = timer.nsecsElapsed() / 1000.0 / calls;
     std::printf("%-28s %7.1f us/call from the client, %6.1f us/call in the server  (%d calls)\n", f.name, client,
