@@ -3,6 +3,7 @@
 #include "Instrucoes.h"
 #include "OnExit.h"
 #include "U_ORVEK.h"
+#include "U_Preview.h"
 
 #include "core/Errors.h"
 #include "core/Format.h"
@@ -315,13 +316,27 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender)
     Q_Relatorio.open();
 
     if (sender == B_Visualiza) {
-        // The preview window comes with the report viewer's window; until then Preview
-        // shows nothing and leaves the statement closed, as after a preview.
-        Q_Relatorio.close();
+        visualiza();
         return;
     }
     // The statement stays open until the next run closes it.
     imprime();
+}
+
+void TF_Relatorio_Movimentacao::visualiza()
+{
+    // The preview is released and the statement closed also when an error ends it.
+    struct Liberacao {
+        TF_Relatorio_Movimentacao& janela;
+        ~Liberacao()
+        {
+            F_Preview->deleteLater();
+            janela.Q_Relatorio.close();
+        }
+    };
+    F_Preview = new TF_Preview(this);
+    Liberacao liberacao{*this};
+    F_Preview->Execute(ppReport1);
 }
 
 void TF_Relatorio_Movimentacao::imprime()
