@@ -93,6 +93,12 @@ TEST(Translate, RewritesStatements)
         {"delete from t", {"delete from t"}, {"delete from t"}},
         {"DELETE t;", {"DELETE FROM t"}, {"DELETE FROM t"}},
         {"SELECT 1 FROM DUAL WHERE 1 = 1", {"SELECT 1 WHERE 1 = 1"}, {"SELECT 1 WHERE 1 = 1"}},
+        // A sub-select in FROM without an alias gets one on PostgreSQL; one with an alias stays.
+        {"SELECT * FROM (\nSELECT a FROM t\n)\n/* Clausula WHERE */\nWHERE a = 1",
+         {"SELECT * FROM (\nSELECT a FROM t\n)\n/* Clausula WHERE */\nWHERE a = 1"},
+         {"SELECT * FROM (\nSELECT a FROM t\n) dbe_sub1\n/* Clausula WHERE */\nWHERE a = 1"}},
+        {"SELECT T.* FROM (SELECT a FROM t) T ", {"SELECT T.* FROM (SELECT a FROM t) T "},
+         {"SELECT T.* FROM (SELECT a FROM t) T "}},
         {"SELECT (SELECT 2 from dual) x FROM t", {"SELECT (SELECT 2) x FROM t"},
          {"SELECT (SELECT 2) x FROM t"}},
         {"SET ROLE ORVEK_USER IDENTIFIED BY :senha", {"SELECT set_role('ORVEK_USER', :senha)"},

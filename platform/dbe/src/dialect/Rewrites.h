@@ -22,6 +22,7 @@ Toks ansiOuterJoins(const Toks& toks, Dialect target);
 // Statements (Statements.cpp)
 Toks removeFromDual(const Toks& toks);
 Toks addDeleteFrom(const Toks& toks);
+Toks aliasDerivedTables(const Toks& toks, Dialect target);
 Toks dropTrailingSemicolon(const Toks& toks);
 bool isSetRoleWithPassword(const Toks& toks);
 QStringList translateSetRole(const Toks& toks, Dialect target);

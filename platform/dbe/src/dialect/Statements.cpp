@@ -1,5 +1,7 @@
 #include "Rewrites.h"
 
+#include <algorithm>
+
 namespace dbe::dialect::detail {
 
 namespace {
@@ -189,6 +191,64 @@ Toks procedureCallAsSelect(const Toks& toks)
         append(out, slice(toks, {open, closingParen(toks, open) + 1}));
     else
         append(out, lex(QStringLiteral("()")));
+    return out;
+}
+
+}  // namespace dbe::dialect::detail
+
+namespace dbe::dialect::detail {
+
+namespace {
+
+// Tokens after a derived table that show it has no alias.
+bool endsDerivedTable(const Toks& toks, std::size_t i)
+{
+    static const char16_t* const keywords[] = {u"WHERE", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT",
+                                               u"ORDER", u"GROUP", u"HAVING", u"JOIN",  u"LEFT",
+                                               u"RIGHT", u"INNER", u"FULL",  u"CROSS",  u"ON"};
+    if (i >= toks.size())
+        return true;
+    if (isPunct(toks[i], u")") || isPunct(toks[i], u";") || isPunct(toks[i], u","))
+        return true;
+    for (const char16_t* keyword : keywords)
+        if (isKeyword(toks[i], keyword))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// PostgreSQL: SELECT * FROM (SELECT a FROM t) WHERE a = 1
+//          -> SELECT * FROM (SELECT a FROM t) dbe_sub1 WHERE a = 1
+// Oracle lets a sub-select in FROM (or after JOIN) go without an alias; PostgreSQL 15
+// requires one. A sub-select already followed by an alias is left alone.
+Toks aliasDerivedTables(const Toks& toks, Dialect target)
+{
+    if (target != Dialect::PostgreSQL)
+        return toks;
+    Toks out;
+    std::vector<std::size_t> pendingAlias;  // ')' indices that get an alias
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        if (!isPunct(toks[i], u"("))
+            continue;
+        const std::size_t before = previousSignificant(toks, i);
+        const std::size_t inside = nextSignificant(toks, i + 1);
+        const bool derived = before != npos && (isKeyword(toks[before], u"FROM") || isKeyword(toks[before], u"JOIN"))
+            && inside < toks.size() && isKeyword(toks[inside], u"SELECT");
+        if (!derived)
+            continue;
+        const std::size_t close = closingParen(toks, i);
+        if (endsDerivedTable(toks, nextSignificant(toks, close + 1)))
+            pendingAlias.push_back(close);
+    }
+    int number = 0;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        out.push_back(toks[i]);
+        if (std::find(pendingAlias.begin(), pendingAlias.end(), i) != pendingAlias.end()) {
+            out.push_back({TokenKind::Space, QStringLiteral(" ")});
+            out.push_back({TokenKind::Word, QStringLiteral("dbe_sub%1").arg(++number)});
+        }
+    }
     return out;
 }
 

@@ -18,6 +18,7 @@ QString translateStatement(const Toks& statement, const Options& options)
     toks = replaceSysdate(toks, options.target);
     toks = rewriteDecode(toks, options.target);
     toks = addDeleteFrom(toks);
+    toks = aliasDerivedTables(toks, options.target);
     return render(toks);
 }
 
