@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -94,12 +95,31 @@ protected:
                     window.close();
             },
             [&](QWidget* modal) {
+                // Offscreen, a window shown again sometimes misses its activation; do
+                // what activation does.
+                if (modal == &window && !window.isActiveWindow())
+                    QApplication::setActiveWindow(&window);
+                if (modal == &window && !QApplication::focusWidget())
+                    window.NumEdit1->setFocus(Qt::ActiveWindowFocusReason);
                 return modal == &window && window.NumEdit1->hasFocus()
                        && (window.ppViewer1->pageCount() > 0 || errors.size() > errorsBefore);
             });
+        // A window that never gets ready fails the test instead of hanging it.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, &window, [&] {
+            ADD_FAILURE() << "not ready: focus on "
+                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                          : std::string("nothing"))
+                          << ", " << window.ppViewer1->pageCount() << " pages";
+            window.close();
+        });
+        giveUp.start(10000);
         window.Execute(report);
         EXPECT_TRUE(helper.fired());
         EXPECT_FALSE(window.isVisible());
+        // The window system's news of the closing arrives before any next showing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() != &window; }));
     }
 
     static void typePage(TF_Preview& window, const char* page)
@@ -292,6 +312,8 @@ TEST_F(PreviewTest, WindowKeysPrintOrCloseAndExecuteReturns)
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        delete F_Preview;
+        F_Preview = new TF_Preview;
         preview([&](TF_Preview& w) {
             support::ModalHelper printDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); },
                                              support::ModalHelper::ofClass("QPrintDialog"));
