@@ -1,6 +1,5 @@
 #include "ModuloTeste.h"
 
-#include "Ciclo.h"
 #include "JanelaAplicacao.h"
 #include "Lancador.h"
 #include "Sincronizacao.h"
@@ -24,16 +23,11 @@ TEST(Lancador, ToleranciaDeTresHorasNosDoisSentidos)
         EXPECT_EQ(modulo::relogiosCompativeis(local + c.diferenca, local), c.abre) << c.diferenca;
 }
 
-class Lancamento : public BancoHospedeiro {
+class Lancamento : public ModuloCarregado {
 protected:
     void SetUp() override
     {
-        BancoHospedeiro::SetUp();
-        static int argc = 1;
-        static char nome[] = "host";
-        static char* argv[] = {nome, nullptr};
-        aplicacao = std::make_unique<QApplication>(argc, argv);
-        modulo::inicia();
+        ModuloCarregado::SetUp();
         modulo::sincroniza(conexao->handle());
         widgets::setMessageHook([this](widgets::MessageKind, const QString&, const QString& texto) {
             mensagens << texto;
@@ -43,16 +37,13 @@ protected:
     void TearDown() override
     {
         widgets::setMessageHook({});
-        modulo::encerra();
-        conexao.reset();
-        aplicacao.reset();
+        ModuloCarregado::TearDown();
     }
     int janelasVivas() const
     {
         return modulo::janelaAplicacao()->findChildren<TF_Relatorio_Movimentacao*>().size();
     }
 
-    std::unique_ptr<QApplication> aplicacao;
     QStringList mensagens;
 };
 

@@ -13,28 +13,15 @@
 namespace {
 
 // The module loaded into a host that runs a QApplication.
-class Sincronizacao : public BancoHospedeiro {
+class Sincronizacao : public ModuloCarregado {
 protected:
     void SetUp() override
     {
-        BancoHospedeiro::SetUp();
-        static int argc = 1;
-        static char nome[] = "host";
-        static char* argv[] = {nome, nullptr};
-        aplicacao = std::make_unique<QApplication>(argc, argv);
-        modulo::inicia();
+        ModuloCarregado::SetUp();
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(3);
-    }
-    void TearDown() override
-    {
-        modulo::encerra();
-        conexao.reset();
-        aplicacao.reset();
     }
     dbe::Database& database1() { return DataModule_Library->Database1; }
     int idioma() { return DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
-
-    std::unique_ptr<QApplication> aplicacao;
 };
 
 TEST_F(Sincronizacao, ListaDeParametrosEIdiomaSaoOsDoHospedeiro)
