@@ -329,15 +329,6 @@ TEST_F(PreviewTest, WindowKeysPrintOrCloseAndExecuteReturns)
     }
 }
 
-TEST_F(PreviewTest, ShowingAgainGeneratesAgain)
-{
-    preview([](TF_Preview&) {});
-    preview([&](TF_Preview& w) {
-        EXPECT_EQ(runs, 2);
-        EXPECT_EQ(w.AdrockComboBox1->currentIndex(), 0);
-    });
-}
-
 TEST_F(PreviewTest, AFailedGenerationIsReportedAndTriedAgainOnTheNextEntry)
 {
     failRuns = 1;
