@@ -1,4 +1,4 @@
-#include "ModuloTeste.h"
+#include "ModuloCarregado.h"
 
 #include "JanelaAplicacao.h"
 #include "Lancador.h"

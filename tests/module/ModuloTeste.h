@@ -1,13 +1,11 @@
 #pragma once
 
-#include "Ciclo.h"
 #include "ConexaoHospedeira.h"
 
 #include "core/Settings.h"
 #include "dbe/Query.h"
 #include "server_sqlite/SqliteServer.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,24 +43,3 @@ protected:
     std::unique_ptr<host::ConexaoHospedeira> conexao;
 };
 
-// The module loaded (start-up block run) into a host that runs a QApplication.
-class ModuloCarregado : public BancoHospedeiro {
-protected:
-    void SetUp() override
-    {
-        BancoHospedeiro::SetUp();
-        static int argc = 1;
-        static char nome[] = "host";
-        static char* argv[] = {nome, nullptr};
-        aplicacao = std::make_unique<QApplication>(argc, argv);
-        modulo::inicia();
-    }
-    void TearDown() override
-    {
-        modulo::encerra();
-        conexao.reset();
-        aplicacao.reset();
-    }
-
-    std::unique_ptr<QApplication> aplicacao;
-};

@@ -1,4 +1,4 @@
-#include "ModuloTeste.h"
+#include "ModuloCarregado.h"
 
 #include "Ciclo.h"
 #include "Sincronizacao.h"
