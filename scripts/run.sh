@@ -28,5 +28,4 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
   exec build/bin/orvek-host --database "sqlite:$db" "$@"
 fi
 out=${ORVEK_OUTPUT:-$PWD/var/relatorio-movimentacao.pdf}
-build/bin/orvek-report --database "sqlite:$db" --from 01/12/2025 --to 31/12/2025 --output "$out" "$@"
-echo "Relatório gravado em $out" >&2
+exec build/bin/orvek-report --database "sqlite:$db" --from 01/12/2025 --to 31/12/2025 --output "$out" "$@"
