@@ -185,3 +185,12 @@ std::vector<int> BancoRelatorio::chave1()
         numeros.push_back(q.field(0).asInteger());
     return numeros;
 }
+
+std::vector<const reporting::TextItem*> textos(const reporting::Page& pagina)
+{
+    std::vector<const reporting::TextItem*> lista;
+    for (const reporting::Primitive& p : pagina.items)
+        if (const auto* t = std::get_if<reporting::TextItem>(&p))
+            lista.push_back(t);
+    return lista;
+}

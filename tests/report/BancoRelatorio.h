@@ -10,7 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable texts in assertion messages.
+inline void PrintTo(const QString& texto, std::ostream* os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
 
 // The movement report over a small stock ledger whose figures were worked out by hand
 // (see BancoRelatorio.cpp), on the backend the test is given: "sqlite" or "postgresql".
@@ -46,6 +53,9 @@ private:
     std::unique_ptr<orvek::pgtest::PgTestDatabase> pg;
     std::unique_ptr<TDataModule_Library> dataModule;
 };
+
+// The texts of a page, in display-list order.
+std::vector<const reporting::TextItem*> textos(const reporting::Page& pagina);
 
 // Both backends; PostgreSQL runs only with a test cluster (ORVEK_TEST_PG).
 #define ORVEK_NOS_DOIS_BANCOS(Suite) \

@@ -3,7 +3,6 @@
 
 #include "Model.h"
 #include "SqliteWriter.h"
-#include "Support.h"
 
 #include "server_sqlite/SqliteServer.h"
 
@@ -66,8 +65,10 @@ TEST_F(LinhaDeComando, MaterialInexistenteTerminaComAMensagemDaJanela)
 TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
 {
     ASSERT_EQ(executa({}), 0) << saidaDeErro.toStdString();
-    const QString texto =
-        reporting::test::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
     QStringList paginas = texto.split(QLatin1Char('\f'));
     if (paginas.size() > 1 && paginas.last().trimmed().isEmpty())
         paginas.removeLast();

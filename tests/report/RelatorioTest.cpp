@@ -2,7 +2,6 @@
 // runs it (criteria in the window, Print), on SQLite and PostgreSQL alike.
 
 #include "BancoRelatorio.h"
-#include "Support.h"
 
 #include "U_ORVEK.h"
 #include "widgets/CodeEdit.h"
@@ -14,8 +13,6 @@
 
 namespace {
 
-using reporting::test::allTexts;
-
 class Relatorio : public BancoRelatorio {};
 ORVEK_NOS_DOIS_BANCOS(Relatorio);
 
@@ -24,7 +21,7 @@ std::vector<QStringList> aposCada(const reporting::Document& documento, const QS
 {
     std::vector<QStringList> grupos;
     for (const reporting::Page& pagina : documento.pages()) {
-        const auto itens = reporting::test::texts(pagina);
+        const auto itens = textos(pagina);
         for (size_t i = 0; i < itens.size(); ++i) {
             if (itens[i]->text != rotulo || itens[i]->font.pointSizeF() != pontos)
                 continue;
@@ -131,7 +128,9 @@ TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
                                         {"100", "PARAFUSO"}}));
     EXPECT_EQ(aposCada(documento, QStringLiteral("Totais"), 8, 2),
               (std::vector<QStringList>{{"23,00", "116,00"}, {"25,00", "88,00"}, {"25,00", "88,00"}}));
-    EXPECT_FALSE(allTexts(documento).contains(QStringLiteral("CIMENTO")));
+    for (const reporting::Page& pagina : documento.pages())
+        for (const reporting::TextItem* t : textos(pagina))
+            EXPECT_NE(t->text, QStringLiteral("CIMENTO"));
 }
 
 TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
