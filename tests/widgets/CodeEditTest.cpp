@@ -1,10 +1,7 @@
-#include "ModalHelper.h"
+#include "EditInWindow.h"
 #include "widgets/CodeEdit.h"
 
-#include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -12,28 +9,7 @@ namespace {
 
 using widgets::CodeEdit;
 
-class CodeEditTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(edit = new CodeEdit);
-        layout->addWidget(next = new QLineEdit);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    void TearDown() override
-    {
-        window.close();
-        EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
-    }
-
-    QWidget window;
-    CodeEdit* edit = nullptr;
-    QLineEdit* next = nullptr;
-};
+using CodeEditTest = EditInWindow<CodeEdit>;
 
 TEST_F(CodeEditTest, ZeroIsShownAsTheEmptyText)
 {

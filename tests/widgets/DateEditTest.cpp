@@ -1,10 +1,7 @@
-#include "ModalHelper.h"
+#include "EditInWindow.h"
 #include "widgets/DateEdit.h"
 
-#include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -12,25 +9,8 @@ namespace {
 
 using widgets::DateEdit;
 
-// A window with the date edit followed by a plain edit, so Tab leaves the date edit.
-class DateEditTest : public testing::Test {
+class DateEditTest : public EditInWindow<DateEdit> {
 protected:
-    void SetUp() override
-    {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(edit = new DateEdit);
-        layout->addWidget(next = new QLineEdit);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    void TearDown() override
-    {
-        window.close();
-        EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
-    }
-
     // Clears the edit to its blank mask and types into it.
     void typeIntoBlank(const QString& keys)
     {
@@ -46,10 +26,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_Tab);
         ASSERT_TRUE(next->hasFocus());
     }
-
-    QWidget window;
-    DateEdit* edit = nullptr;
-    QLineEdit* next = nullptr;
 };
 
 TEST_F(DateEditTest, StartsEmptyWithTheBlankMask)
