@@ -2,6 +2,10 @@
 
 #include "BancoRelatorio.h"
 
+#include "NumEdit.h"
+#include "U_Preview.h"
+#include "reporting/Viewer.h"
+
 #include "widgets/CodeEdit.h"
 #include "widgets/DateEdit.h"
 
@@ -11,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -154,6 +159,36 @@ TEST_P(Janela, CliqueDuranteOutroNaoFazNada)
     janela->progresso = [&](int pagina) { execucoes += pagina == 1 ? 1 : 0; };
     janela->B_Imprime->click();
     EXPECT_EQ(execucoes, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Preview: the report's pages in the preview window; leaving it closes the statement.
+TEST_P(Janela, VisualizaMostraAsPaginasEFechaAInstrucaoAoSair)
+{
+    int paginas = 0;
+    int tentativas = 0;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        auto* previa = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
+        if (!previa)
+            return;
+        paginas = previa->ppViewer1->pageCount();
+        if (paginas == 0 && ++tentativas < 250) {
+            // Offscreen, the window may miss its activation: give the page box the focus.
+            QApplication::setActiveWindow(previa);
+            previa->NumEdit1->setFocus();
+            return;
+        }
+        espera.stop();
+        previa->B_Sair->click();
+    });
+    espera.start(20);
+    janela->B_Visualiza->click();
+    EXPECT_GT(paginas, 0);
+    EXPECT_FALSE(janela->Q_Relatorio.active());
 }
 
 }  // namespace
