@@ -111,6 +111,8 @@ TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
     criaControles();
 
     Q_Relatorio.setText(sql_Q_Relatorio());
+    // The layout reads each row once; a year of movements must not sit in memory.
+    Q_Relatorio.setUniDirectional(true);
     Q_Relatorio.beforeOpen = [this](dbe::Query& sender) { Q_RelatorioBeforeOpen(sender); };
     preparaResumo();
     montaRelatorio();

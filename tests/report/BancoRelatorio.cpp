@@ -168,10 +168,17 @@ reporting::Document BancoRelatorio::paginas(TF_Relatorio_Movimentacao& janela)
     return reporting::generate(janela.ppReport1);
 }
 
+dbe::Query& BancoRelatorio::releQuery(TF_Relatorio_Movimentacao& janela)
+{
+    janela.Q_Relatorio.close();
+    janela.Q_Relatorio.open();
+    return janela.Q_Relatorio;
+}
+
 std::vector<int> BancoRelatorio::sequenciais(TF_Relatorio_Movimentacao& janela)
 {
     std::vector<int> lista;
-    for (janela.Q_Relatorio.first(); !janela.Q_Relatorio.eof(); janela.Q_Relatorio.next())
+    for (releQuery(janela); !janela.Q_Relatorio.eof(); janela.Q_Relatorio.next())
         lista.push_back(janela.Q_Relatorio.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL")).asInteger());
     return lista;
 }
@@ -193,4 +200,12 @@ std::vector<const reporting::TextItem*> textos(const reporting::Page& pagina)
         if (const auto* t = std::get_if<reporting::TextItem>(&p))
             lista.push_back(t);
     return lista;
+}
+
+std::vector<reporting::Page> paginasDe(const reporting::Document& documento)
+{
+    std::vector<reporting::Page> paginas;
+    for (int i = 0; i < documento.pageCount(); ++i)
+        paginas.push_back(documento.page(i));
+    return paginas;
 }

@@ -37,6 +37,8 @@ protected:
     void imprime(TF_Relatorio_Movimentacao& janela);
     // Lays the open report out again, as the print did, for the page model.
     static reporting::Document paginas(TF_Relatorio_Movimentacao& janela);
+    // Runs Q_Relatorio again, positioned on its first row (the printing read it to the end).
+    static dbe::Query& releQuery(TF_Relatorio_Movimentacao& janela);
     // SEQUENCIAL_MATERIAL of the listed rows, in order.
     static std::vector<int> sequenciais(TF_Relatorio_Movimentacao& janela);
     // The numbers stored under value-list key 1.
@@ -56,6 +58,8 @@ private:
 
 // The texts of a page, in display-list order.
 std::vector<const reporting::TextItem*> textos(const reporting::Page& pagina);
+// Every page of the document, read back.
+std::vector<reporting::Page> paginasDe(const reporting::Document& documento);
 
 // Both backends; PostgreSQL runs only with a test cluster (ORVEK_TEST_PG).
 #define ORVEK_NOS_DOIS_BANCOS(Suite) \

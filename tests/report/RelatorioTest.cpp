@@ -20,7 +20,7 @@ ORVEK_NOS_DOIS_BANCOS(Relatorio);
 std::vector<QStringList> aposCada(const reporting::Document& documento, const QString& rotulo, int pontos, int n)
 {
     std::vector<QStringList> grupos;
-    for (const reporting::Page& pagina : documento.pages()) {
+    for (const reporting::Page& pagina : paginasDe(documento)) {
         const auto itens = textos(pagina);
         for (size_t i = 0; i < itens.size(); ++i) {
             if (itens[i]->text != rotulo || itens[i]->font.pointSizeF() != pontos)
@@ -69,7 +69,7 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
             saldosEsperados.push_back(l.saldo);
         }
         std::vector<double> saldos;
-        for (janela->Q_Relatorio.first(); !janela->Q_Relatorio.eof(); janela->Q_Relatorio.next())
+        for (releQuery(*janela); !janela->Q_Relatorio.eof(); janela->Q_Relatorio.next())
             saldos.push_back(janela->Q_Relatorio.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat());
         EXPECT_EQ(sequenciais(*janela), esperados);
         EXPECT_EQ(saldos, saldosEsperados);
@@ -99,8 +99,7 @@ TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
         {12, "Ajuste de entrada", 21, 25, 88}, {13, "Requisição", 6, 25, 88},
         {15, "Ajuste de entrada", 15, 25, 88}, {10, "OBRA", 18, 25, 88},
     };
-    dbe::Query& q = janela->Q_Relatorio;
-    q.first();
+    dbe::Query& q = releQuery(*janela);
     for (const Coluna& c : colunas) {
         ASSERT_FALSE(q.eof());
         SCOPED_TRACE(c.sequencial);
@@ -128,7 +127,7 @@ TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
                                         {"100", "PARAFUSO"}}));
     EXPECT_EQ(aposCada(documento, QStringLiteral("Totais"), 8, 2),
               (std::vector<QStringList>{{"23,00", "116,00"}, {"25,00", "88,00"}, {"25,00", "88,00"}}));
-    for (const reporting::Page& pagina : documento.pages())
+    for (const reporting::Page& pagina : paginasDe(documento))
         for (const reporting::TextItem* t : textos(pagina))
             EXPECT_NE(t->text, QStringLiteral("CIMENTO"));
 }

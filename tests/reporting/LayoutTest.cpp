@@ -127,7 +127,7 @@ TEST_F(LayoutTest, PagesBreakBeforeTheFooterAreaAndCountThemselves) {
 
     ASSERT_EQ(document.pageCount(), 5);  // five rows a page
     expectFooterAreaFree(document);
-    for (const Page& page : document.pages())
+    for (const Page& page : pagesOf(document))
         EXPECT_NE(findText(page, "PH"), nullptr);
     EXPECT_DOUBLE_EQ(findText(document.page(1), "D6")->box.top(), kBodyTop);
     EXPECT_DOUBLE_EQ(findText(document.page(4), "D23")->box.top(), kBodyTop + 20);
@@ -249,7 +249,7 @@ TEST_F(LayoutTest, AMemoLongerThanAPageContinuesOnTheNextPages) {
     for (const QString& text : allTexts(document))
         if (text.startsWith("linha")) printed << text;
     EXPECT_EQ(printed, lines);
-    for (const Page& page : document.pages())
+    for (const Page& page : pagesOf(document))
         EXPECT_EQ(textStrings(page).first(), "PH");
     // The continuation starts at the top of the body of page 2.
     const Page& second = document.page(1);

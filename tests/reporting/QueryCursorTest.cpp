@@ -59,12 +59,14 @@ TEST_P(QueryCursorTest, AReportWalksAnOpenQueryAndItsGroupFooterReadsTheGroupsLa
     quantity.field = "Quantidade";
     quantity.displayFormat = "#,0.00;-#,0.00";
 
-    const Document document = generate(report);
+    const QStringList expected({"01/03/2024", "1.500,50", "02/03/2024", "-2,00", "fim 2024-03-02",
+                                "03/03/2024", "7,00", "04/03/2024", "1.234.567,89", "fim 2024-03-04"});
 
-    EXPECT_EQ(allTexts(document), QStringList({"01/03/2024", "1.500,50", "02/03/2024", "-2,00", "fim 2024-03-02",
-                                               "03/03/2024", "7,00", "04/03/2024", "1.234.567,89", "fim 2024-03-04"}));
+    EXPECT_EQ(allTexts(generate(report)), expected);
     EXPECT_TRUE(query.eof());
     EXPECT_TRUE(query.active());  // the caller closes it
+    // A second layout (print after preview, a retry) starts from the first row again.
+    EXPECT_EQ(allTexts(generate(report)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferedAndStreamed, QueryCursorTest, ::testing::Bool());

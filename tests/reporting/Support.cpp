@@ -45,9 +45,16 @@ QStringList textStrings(const Page& page) {
     return out;
 }
 
+std::vector<Page> pagesOf(const Document& document) {
+    std::vector<Page> pages;
+    for (int i = 0; i < document.pageCount(); ++i)
+        pages.push_back(document.page(i));
+    return pages;
+}
+
 QStringList allTexts(const Document& document) {
     QStringList out;
-    for (const Page& page : document.pages())
+    for (const Page& page : pagesOf(document))
         out << textStrings(page);
     return out;
 }

@@ -37,6 +37,8 @@ private:
 // The texts of a page, in display-list order.
 std::vector<const TextItem*> texts(const Page& page);
 QStringList textStrings(const Page& page);
+// Every page of the document, read back.
+std::vector<Page> pagesOf(const Document& document);
 // Every text of the document, page after page.
 QStringList allTexts(const Document& document);
 // The first text item on the page that reads exactly text, or null.

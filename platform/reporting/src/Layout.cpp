@@ -114,7 +114,8 @@ public:
     LayoutRun(Report& report, const GenerateOptions& options)
         : report_(report),
           options_(options),
-          printTime_(options.printTime.value_or(core::DateTime::now())) {}
+          printTime_(options.printTime.value_or(core::DateTime::now())),
+          document_(report.documentName) {}
 
     Document run();
 
@@ -132,20 +133,15 @@ private:
     void startPage();
     void finishPage();
     void breakPage();
-    void resolvePageTexts();
-
-    struct PendingText {
-        size_t page;
-        size_t item;
-        BandOutput::PageText pageText;
-    };
 
     Report& report_;
     const GenerateOptions& options_;
     core::DateTime printTime_;
     std::shared_ptr<const FieldNames> names_;
-    std::vector<Page> pages_;
-    std::vector<PendingText> pending_;
+    Document document_;
+    Page page_;  // the page being filled; finished pages go to document_
+    std::vector<PendingPageText> pageTexts_;
+    int pageNumber_ = 0;
     size_t openGroups_ = 0;
     double y_ = 0.0;
     double bodyBottom_ = 0.0;
@@ -185,8 +181,7 @@ Document LayoutRun::run() {
         RowScope scope(report_, last);
         finishPage();
     }
-    resolvePageTexts();
-    return Document(report_.documentName, std::move(pages_));
+    return std::move(document_);
 }
 
 Row LayoutRun::readRow(DataCursor& data) const {
@@ -282,19 +277,19 @@ void LayoutRun::place(Block block, Flow flow) {
 }
 
 void LayoutRun::putOnPage(std::vector<Entry>& entries, double top) {
-    Page& page = pages_.back();
     for (Entry& e : entries) {
         translate(e.primitive, report_.margins.left, top);
         if (e.pageText)
-            pending_.push_back({pages_.size() - 1, page.items.size(), std::move(e.pageText)});
-        page.items.push_back(std::move(e.primitive));
+            pageTexts_.push_back({page_.items.size(), std::move(e.pageText)});
+        page_.items.push_back(std::move(e.primitive));
     }
 }
 
 void LayoutRun::startPage() {
-    pages_.push_back(Page{report_.pageSize(), {}});
+    page_ = Page{report_.pageSize(), {}};
+    ++pageNumber_;
     if (options_.progress)
-        options_.progress(static_cast<int>(pages_.size()));
+        options_.progress(pageNumber_);
     y_ = report_.margins.top;
     bodyStarted_ = false;
     const double footer = report_.pageFooter.isUsed() ? report_.pageFooter.height : 0.0;
@@ -311,19 +306,13 @@ void LayoutRun::startPage() {
 
 void LayoutRun::finishPage() {
     printBand(report_.pageFooter, report_.row(), Flow::Footer);
+    document_.addPage(page_, std::move(pageTexts_));
+    pageTexts_.clear();
 }
 
 void LayoutRun::breakPage() {
     finishPage();
     startPage();
-}
-
-void LayoutRun::resolvePageTexts() {
-    const int pageCount = static_cast<int>(pages_.size());
-    for (PendingText& p : pending_) {
-        auto& text = std::get<TextItem>(pages_[p.page].items[p.item]);
-        text.text = p.pageText(static_cast<int>(p.page) + 1, pageCount);
-    }
 }
 
 }  // namespace

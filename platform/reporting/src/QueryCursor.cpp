@@ -5,9 +5,15 @@
 namespace reporting {
 
 void QueryCursor::first() {
-    // A uni-directional query cannot go back; a freshly opened one already is on row 1.
-    if (!query_->uniDirectional())
+    if (!query_->uniDirectional()) {
         query_->first();
+        return;
+    }
+    // A stream cannot go back: one that has moved is run again to start over.
+    if (query_->active() && !query_->bof()) {
+        query_->close();
+        query_->open();
+    }
 }
 
 bool QueryCursor::eof() const {

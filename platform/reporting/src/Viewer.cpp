@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace reporting {
 
@@ -28,12 +29,14 @@ class PageView : public QWidget {
 public:
     using QWidget::QWidget;
 
-    void showPage(const Page* page, double scale, int deadSpace) {
-        page_ = page;
+    void setPage(std::optional<Page> page) { page_ = std::move(page); }
+    const std::optional<Page>& page() const { return page_; }
+
+    void setScale(double scale, int deadSpace) {
         scale_ = scale;
         deadSpace_ = deadSpace;
-        const QSize pageSize = page ? QSize(qCeil(page->size.width() * scale), qCeil(page->size.height() * scale))
-                                    : QSize();
+        const QSize pageSize = page_ ? QSize(qCeil(page_->size.width() * scale), qCeil(page_->size.height() * scale))
+                                     : QSize();
         resize(pageSize + QSize(2 * deadSpace, 2 * deadSpace));
         update();
     }
@@ -50,7 +53,7 @@ protected:
     }
 
 private:
-    const Page* page_ = nullptr;
+    std::optional<Page> page_;
     double scale_ = 1.0;
     int deadSpace_ = 0;
 };
@@ -90,6 +93,7 @@ void Viewer::printToDevices() {
 void Viewer::setDocument(Document document) {
     document_ = std::move(document);
     page_ = 0;
+    view_->setPage(std::nullopt);
     if (pageCount() == 0)
         applyZoom();
     showPage(1);
@@ -108,6 +112,7 @@ void Viewer::showPage(int pageNo) {
     if (pageNo == page_)
         return;
     page_ = pageNo;
+    view_->setPage(document_.page(page_ - 1));
     applyZoom();
     area_->verticalScrollBar()->setValue(0);
     emit pageChanged(page_);
@@ -138,11 +143,11 @@ void Viewer::setDeadSpace(int pixels) {
 }
 
 void Viewer::applyZoom() {
-    if (page_ == 0) {
-        view_->showPage(nullptr, scale_, deadSpace_);
+    if (!view_->page()) {
+        view_->setScale(scale_, deadSpace_);
         return;
     }
-    const Page& page = document_.page(page_ - 1);
+    const Page& page = *view_->page();
     const QSize room = area_->viewport()->size() - QSize(2 * deadSpace_, 2 * deadSpace_);
     const double widthScale = room.width() / page.size.width();
     switch (zoomSetting_) {
@@ -151,7 +156,7 @@ void Viewer::applyZoom() {
     case ZoomSetting::Percentage: scale_ = zoomPercentage_ / 100.0 * logicalDpiX() / kMmPerInch; break;
     }
     scale_ = std::max(scale_, kMinimumScale);
-    view_->showPage(&page, scale_, deadSpace_);
+    view_->setScale(scale_, deadSpace_);
 }
 
 ScrollAxis Viewer::verticalScroll() const { return ScrollAxis(area_->verticalScrollBar()); }

@@ -27,9 +27,6 @@ struct RenderContext {
 // The primitives one printing of a band produces, in millimetres from the band's top left.
 class BandOutput {
 public:
-    // Wording of a text that depends on the page it lands on and the page count.
-    using PageText = std::function<QString(int pageNumber, int pageCount)>;
-
     struct Entry {
         Primitive primitive;
         PageText pageText;  // when set, the text is written once every page exists

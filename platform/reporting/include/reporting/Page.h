@@ -7,6 +7,8 @@
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -52,20 +54,35 @@ struct Page {
     std::vector<Primitive> items;
 };
 
+// Wording of a text that depends on the page it lands on and the page count.
+using PageText = std::function<QString(int pageNumber, int pageCount)>;
+
+// A text item of a page whose wording waits for the page count.
+struct PendingPageText {
+    size_t item;  // index in Page::items
+    PageText text;
+};
+
 // The pages of one report run, laid out once; devices and the viewer only read them.
+// Finished pages wait in a temporary file, so a report of thousands of pages holds one
+// display list in memory at a time. Copies share the pages.
 class Document {
 public:
     Document() = default;
-    Document(QString name, std::vector<Page> pages) : name_(std::move(name)), pages_(std::move(pages)) {}
+    explicit Document(QString name);
 
     const QString& name() const { return name_; }
-    int pageCount() const { return static_cast<int>(pages_.size()); }
-    const Page& page(int index) const { return pages_.at(static_cast<size_t>(index)); }  // 0-based
-    const std::vector<Page>& pages() const { return pages_; }
+    int pageCount() const;
+    // Reads page index (0-based) back, its page texts written with the final page count.
+    Page page(int index) const;
+
+    // Appends the next finished page. Raises core::Error when the page cannot be stored.
+    void addPage(const Page& page, std::vector<PendingPageText> pageTexts = {});
 
 private:
+    class Store;
     QString name_;
-    std::vector<Page> pages_;
+    std::shared_ptr<Store> store_;
 };
 
 }  // namespace reporting
