@@ -140,8 +140,9 @@ struct Periodo {
     core::DateTime inicio, fim;
 };
 
-// One report run as the user starts it (Print, to a PDF), then the layout and the PDF
-// again on the open statement, each timed on its own.
+// One report run as the user starts it (Print, to a PDF), then its parts each timed on
+// their own: the statement read to the end, the layout (statement included) and the PDF.
+// "razao" is the whole run over the statement's time plus the PDF's.
 void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pdf)
 {
     TF_Relatorio_Movimentacao janela;
@@ -168,9 +169,18 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), erro));
         return;
     }
-    const int linhas = janela.Q_Relatorio.recordCount();
+    const double pico = picoMb();
+    dbe::Query& consulta = janela.Q_Relatorio;
+    const int linhas = consulta.isEmpty() ? 0 : consulta.recNo() + 1;
 
-    const double cpuAntesLayout = cpuSegundos();
+    // The statement alone: run and read to the end.
+    consulta.close();
+    relogio.restart();
+    for (consulta.open(); !consulta.eof(); consulta.next())
+        consulta.field(0);
+    const qint64 instrucao = relogio.elapsed();
+
+    // The layout again (statement, summary statements, pages), then the PDF of its pages.
     relogio.restart();
     const reporting::Document documento = reporting::generate(janela.ppReport1);
     const qint64 layout = relogio.elapsed();
@@ -181,11 +191,12 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     const double cpuPdf = cpuSegundos() - cpuLayout;
     const double porLinha = linhas > 0 ? total * 1000.0 / linhas : 0;
     const double cpuPorLinha = linhas > 0 ? cpuTotal * 1e6 / linhas : 0;
+    const double razao = double(total) / double(std::max<qint64>(1, instrucao + escrita));
 
-    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %10.1f %10.1f %8.0f\n",
+    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %10.1f %10.1f %8.0f\n",
                 backend.toLatin1().constData(), static_cast<long long>(movimentos), periodo.nome, linhas,
-                documento.pageCount(), abertura / 1000.0, layout / 1000.0, cpuLayout - cpuAntesLayout, escrita / 1000.0, cpuPdf, total / 1000.0,
-                porLinha, cpuPorLinha, picoMb());
+                documento.pageCount(), abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
+                total / 1000.0, razao, porLinha, cpuPorLinha, pico);
     std::fflush(stdout);
     janela.Q_Relatorio.close();
 }
@@ -244,9 +255,9 @@ int main(int argc, char** argv)
                 dbe::ParamList parametros = dataModule.Database1.params();
                 parametros.setValue(QStringLiteral("SERVER NAME"), demo.alvo);
                 dataModule.Database1.setParams(parametros);
-                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %10s %10s %8s\n", "banco", "movim.",
-                            "per.", "linhas", "pags", "abrir s", "layout s", "lay cpu s", "pdf s", "pdf cpu s", "total s", "us/linha",
-                            "cpu us/lin", "pico MB");
+                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %7s %10s %10s %8s\n", "banco", "movim.",
+                            "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s", "pdf cpu s", "total s",
+                            "razao", "us/linha", "cpu us/lin", "pico MB");
                 for (const Periodo& periodo : periodos)
                     mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")));
                 DataModule_Library = nullptr;
