@@ -1,11 +1,12 @@
 #include "reporting/Devices.h"
 
+#include "PdfWriter.h"
+
 #include "core/Errors.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -127,16 +128,10 @@ void paintPage(const Page& page, QPainter& painter) {
 }
 
 void writePdf(const Document& document, const QString& fileName) {
-    QPdfWriter writer(fileName);
-    writer.setTitle(document.name());
-    writer.setCreator(QStringLiteral("orvek reporting"));
-    if (document.pageCount() > 0)
-        writer.setPageLayout(pageLayout(document.page(0)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw core::Error(QStringLiteral("Cannot write the PDF file %1").arg(fileName));
-    paintPages(document, writer, painter, 0, document.pageCount() - 1);
-    painter.end();
+    detail::PdfWriter writer(fileName, document.name());
+    for (int i = 0; i < document.pageCount(); ++i)
+        writer.addPage(document.page(i));
+    writer.finish();
 }
 
 void printDocument(const Document& document, QPrinter& printer) {
