@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -28,7 +29,8 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // Appends v with at most three decimals and no exponent. Pages hold thousands of numbers;
 // the general formatters showed at the top of the profile.
-void appendNumber(QByteArray& out, double v) {
+template <class Bytes>
+void appendNumber(Bytes& out, double v) {
     long long n = std::llround(v * 1000.0);
     char buffer[32];
     char* const end = buffer + sizeof buffer;
@@ -61,7 +63,8 @@ QByteArray number(double v) {
     return out;
 }
 
-void appendHex4(QByteArray& out, unsigned v) {
+template <class Bytes>
+void appendHex4(Bytes& out, unsigned v) {
     static constexpr char digits[] = "0123456789ABCDEF";
     const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
     out.append(hex, 4);
@@ -604,7 +607,7 @@ public:
 
     void begin(double heightPt) {
         height_ = heightPt;
-        data_.resize(0);
+        data_.clear();
         faces_.clear();
         images_.clear();
         inText_ = false;
@@ -623,7 +626,7 @@ public:
         }
         FontFace& face = resources_.faceAt(lastFace_);
         const double size = item.font.pointSizeF();
-        glyphs_.resize(0);
+        glyphs_.clear();
         double advance = 0;
         const QChar* text = item.text.constData();
         const qsizetype length = item.text.size();
@@ -693,13 +696,13 @@ public:
         put(item.target.height() * kPointsPerMm);
         put(item.target.left() * kPointsPerMm);
         put(y(item.target.bottom()));
-        data_ += "cm /Im" + QByteArray::number(image) + " Do Q\n";
+        data_ += "cm /Im" + std::to_string(image) + " Do Q\n";
     }
 
     // The page's operators, text closed.
-    const QByteArray& end() {
+    QByteArrayView end() {
         endText();
-        return data_;
+        return QByteArrayView(data_.data(), static_cast<qsizetype>(data_.size()));
     }
 
     const std::vector<int>& faces() const { return faces_; }
@@ -742,7 +745,7 @@ private:
         if (face == face_ && size == fontSize_)
             return;
         use(faces_, face);
-        data_ += "/F" + QByteArray::number(face) + ' ';
+        data_ += "/F" + std::to_string(face) + ' ';
         put(size);
         data_ += "Tf\n";
         face_ = face;
@@ -782,8 +785,9 @@ private:
     }
 
     Resources& resources_;
-    QByteArray data_;
-    QByteArray glyphs_;
+    // Standard strings: Qt 6.4's QByteArray::append showed at the top of the profile.
+    std::string data_;
+    std::string glyphs_;
     double height_ = 0;
     std::vector<int> faces_;
     std::vector<int> images_;
