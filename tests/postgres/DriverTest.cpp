@@ -1,9 +1,13 @@
-// The PostgreSQL driver on its own: connection, typed parameters and fields, errors.
+// The PostgreSQL driver on its own: connection, typed parameters and fields, errors, and
+// uni-directional queries read through a cursor in batches.
 
 #include "PgTestDatabase.h"
 
 #include "core/Errors.h"
+#include "dbe/Database.h"
 #include "dbe/Driver.h"
+#include "dbe/Query.h"
+#include "dbe/Session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -197,6 +201,117 @@ TEST_F(PgDriverTest, AWrongLoginPasswordIsRefusedWithoutShowingIt) {
     EXPECT_FALSE(error.contains(wrong));
     EXPECT_FALSE(noAccount.isEmpty());
     EXPECT_FALSE(noAccount.contains(wrong));
+}
+
+// Uni-directional queries through the engine, on one connection of their own session.
+class PgStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORVEK_REQUIRE_PG();
+        database = std::make_unique<dbe::Database>(session);
+        database->setDatabaseName(QStringLiteral("Data_Base"));
+        database->setParams(dbe::ParamList({QStringLiteral("SERVER NAME=postgresql:") + orvek::pgtest::adminConninfo()}));
+    }
+
+    // A stream of the numbers 1 .. last with a text each.
+    std::unique_ptr<dbe::Query> numbers(int last) {
+        auto q = std::make_unique<dbe::Query>(session, QStringLiteral("Data_Base"));
+        q->setText(QStringLiteral("SELECT n, 'linha ' || n AS texto FROM generate_series(1, :ultimo) n ORDER BY n"));
+        q->paramByName(QStringLiteral("ultimo")).setInteger(last);
+        q->setUniDirectional(true);
+        return q;
+    }
+
+    long long scalar(const QString& sql) {
+        dbe::Query q(session, QStringLiteral("Data_Base"));
+        q.setText(sql);
+        q.open();
+        return q.field(0).asLargeInt();
+    }
+    // Named ones: the statement asking is itself an unnamed one.
+    long long openCursors() { return scalar(QStringLiteral("SELECT count(*) FROM pg_cursors WHERE name <> ''")); }
+
+    dbe::Session session{QStringLiteral("stream")};
+    std::unique_ptr<dbe::Database> database;
+};
+
+TEST_F(PgStreamTest, EveryRowComesInOrderWhileOtherStatementsRunBetweenReads) {
+    dbe::Query other(session, QStringLiteral("Data_Base"));
+    other.setText(QStringLiteral("SELECT :n * 2"));
+    // None, part of a batch, exactly one batch, several with a part.
+    for (const int last : {0, 7, 1000, 2500}) {
+        SCOPED_TRACE(last);
+        auto q = numbers(last);
+        int expected = 1;
+        for (q->open(); !q->eof(); q->next(), ++expected) {
+            ASSERT_EQ(q->fieldByName(QStringLiteral("n")).asInteger(), expected);
+            EXPECT_EQ(q->fieldByName(QStringLiteral("texto")).asString(), QStringLiteral("linha %1").arg(expected));
+            other.paramByName(QStringLiteral("n")).setInteger(expected);
+            other.open();
+            EXPECT_EQ(other.field(0).asInteger(), 2 * expected);
+            other.close();
+        }
+        EXPECT_EQ(expected - 1, last);
+        EXPECT_EQ(q->fieldNames(), QStringList({QStringLiteral("n"), QStringLiteral("texto")}));
+        EXPECT_EQ(openCursors(), 0);
+    }
+}
+
+TEST_F(PgStreamTest, AStreamOutlivesTheTransactionItStartedIn) {
+    database->connection().executeDirect(QStringLiteral("BEGIN"));
+    auto q = numbers(2500);
+    q->open();
+    for (int i = 1; i < 1500; ++i)
+        q->next();
+    database->connection().executeDirect(QStringLiteral("COMMIT"));
+    int expected = 1500;
+    for (; !q->eof(); q->next(), ++expected)
+        ASSERT_EQ(q->field(0).asInteger(), expected);
+    EXPECT_EQ(expected, 2501);
+}
+
+TEST_F(PgStreamTest, ClosingOrFreeingEarlyClosesTheCursor) {
+    auto q = numbers(2500);
+    q->open();
+    for (int i = 0; i < 1200; ++i)
+        q->next();
+    EXPECT_EQ(openCursors(), 1);
+    q->close();
+    EXPECT_EQ(openCursors(), 0);
+
+    q->open();
+    EXPECT_EQ(q->field(0).asInteger(), 1);
+    int rows = 0;
+    for (; !q->eof(); q->next())
+        ++rows;
+    EXPECT_EQ(rows, 2500);
+
+    q->open();
+    q->next();
+    q.reset();
+    EXPECT_EQ(openCursors(), 0);
+}
+
+TEST_F(PgStreamTest, ErrorsCarryTheServerMessage) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT * FROM nao_existe", "relation \"nao_existe\" does not exist"},
+        {"SELECT 1 / (n - 1500) FROM generate_series(1, 2500) n", "division by zero"},
+    };
+    for (const Case& c : cases) {
+        dbe::Query q(session, QStringLiteral("Data_Base"));
+        q.setText(QString::fromUtf8(c.sql));
+        q.setUniDirectional(true);
+        const QString error = errorOf([&] {
+            for (q.open(); !q.eof(); q.next()) {
+            }
+        });
+        EXPECT_THAT(error.toStdString(), ::testing::HasSubstr(c.message)) << c.sql;
+        EXPECT_FALSE(q.active());
+        EXPECT_EQ(openCursors(), 0);
+    }
 }
 
 }  // namespace

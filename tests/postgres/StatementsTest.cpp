@@ -258,6 +258,7 @@ TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff) {
         for (int b = 0; b < 2; ++b) {
             dbe::Query q(backends[b]->session(), QStringLiteral("Data_Base"));
             q.setText(reportSql("Q_Relatorio"));
+            q.setUniDirectional(true);  // as the report walks it
             q.paramByName(QStringLiteral("Operacao")).setString(QLatin1String(c.operation));
             q.paramByName(QStringLiteral("Data_Inicial")).setDate(core::DateTime::fromDate(c.year, 1, 1));
             q.paramByName(QStringLiteral("Data_Final")).setDate(core::DateTime::fromDate(c.year, 1, 31));

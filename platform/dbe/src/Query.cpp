@@ -253,7 +253,10 @@ void Query::open() {
     Prepared& last = *prepared_.back();
     Statement& s = *last.statement;
     try {
-        s.execute();
+        if (uniDirectional_)
+            s.executeForward();
+        else
+            s.execute();
         // A backend may only know the result's shape once the statement ran.
         if (s.columnCount() == 0)
             throw core::DatabaseError(QStringLiteral("A instrução não retorna registros"));

@@ -19,6 +19,9 @@ public:
     virtual int parameterCount() const = 0;
     virtual void bind(int index, const Value& value) = 0;  // 1-based
     virtual void execute() = 0;           // runs with the bound values; rows via next()
+    // As execute(), for rows read once, in order, to the end or until reset(): a backend
+    // may then fetch them in batches rather than all at once.
+    virtual void executeForward() { execute(); }
     virtual bool next() = 0;              // moves to the next row; false past the last
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;   // 0-based

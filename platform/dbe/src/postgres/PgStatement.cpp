@@ -4,6 +4,14 @@
 
 namespace dbe::postgres {
 
+namespace {
+
+// Rows a cursor delivers per round trip: few enough to keep a report's memory small, many
+// enough that the round trips cost little next to the rows.
+constexpr int kBatchRows = 1000;
+
+}  // namespace
+
 Result checked(PGconn* conn, PGresult* result) {
     Result r(result);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -14,11 +22,12 @@ Result checked(PGconn* conn, PGresult* result) {
 }
 
 PgStatement::PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql,
-                         int parameterCount)
-    : conn_(std::move(conn)), name_(std::move(name)), sql_(std::move(sql)),
+                         int parameterCount, bool query)
+    : conn_(std::move(conn)), name_(std::move(name)), sql_(std::move(sql)), query_(query),
       params_(static_cast<size_t>(parameterCount)) {}
 
 PgStatement::~PgStatement() {
+    closeCursor();
     // The connection may have closed first; then the server has forgotten the statement.
     if (const std::shared_ptr<PGconn> conn = conn_.lock(); conn && prepared_)
         PQclear(PQexec(conn.get(), ("DEALLOCATE " + name_).constData()));
@@ -62,25 +71,71 @@ void PgStatement::prepare(PGconn* conn) {
     prepared_ = true;
 }
 
+PgStatement::Arguments PgStatement::arguments() const {
+    Arguments a;
+    for (const WireParam& p : params_) {
+        a.types.push_back(p.type);
+        a.values.push_back(p.null ? nullptr : p.bytes.constData());
+        a.lengths.push_back(static_cast<int>(p.bytes.size()));
+        a.formats.push_back(p.binary ? 1 : 0);
+    }
+    return a;
+}
+
 void PgStatement::execute() {
     reset();
     PGconn* conn = connection();
     prepare(conn);
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const WireParam& p : params_) {
-        values.push_back(p.null ? nullptr : p.bytes.constData());
-        lengths.push_back(static_cast<int>(p.bytes.size()));
-        formats.push_back(p.binary ? 1 : 0);
-    }
-    result_ = checked(conn, PQexecPrepared(conn, name_.constData(), parameterCount(), values.data(),
-                                           lengths.data(), formats.data(), 0));
+    const Arguments a = arguments();
+    result_ = checked(conn, PQexecPrepared(conn, name_.constData(), parameterCount(), a.values.data(),
+                                           a.lengths.data(), a.formats.data(), 0));
     rowsAffected_ = QByteArray(PQcmdTuples(result_.get())).toLongLong();
 }
 
+void PgStatement::executeForward() {
+    if (!query_) {
+        execute();
+        return;
+    }
+    reset();
+    PGconn* conn = connection();
+    // A fresh name each time: a cursor that could not be closed (its transaction had
+    // failed) must not stop the next run.
+    const QByteArray cursor = name_ + "_c" + QByteArray::number(++cursors_);
+    const QByteArray declare = "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
+    const Arguments a = arguments();
+    checked(conn, PQexecParams(conn, declare.constData(), parameterCount(), a.types.data(), a.values.data(),
+                               a.lengths.data(), a.formats.data(), 0));
+    cursor_ = cursor;
+    fetchBatch(conn);
+}
+
+void PgStatement::fetchBatch(PGconn* conn) {
+    result_ = checked(conn, PQexec(conn, "FETCH " + QByteArray::number(kBatchRows) + " FROM " + cursor_));
+    row_ = -1;
+    // A short batch is the last one: the cursor is done with.
+    if (PQntuples(result_.get()) < kBatchRows)
+        closeCursor();
+}
+
+void PgStatement::closeCursor() {
+    if (cursor_.isEmpty())
+        return;
+    const QByteArray close = "CLOSE " + cursor_;
+    cursor_.clear();
+    // A failed transaction refuses every command until it ends; a cursor it declared ends
+    // with it, and one declared before stays until the connection closes.
+    if (const std::shared_ptr<PGconn> conn = conn_.lock();
+        conn && PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
+        PQclear(PQexec(conn.get(), close.constData()));
+}
+
 bool PgStatement::next() {
-    if (!result_ || row_ >= PQntuples(result_.get()))
+    if (!result_)
+        return false;
+    if (!cursor_.isEmpty() && row_ + 1 >= PQntuples(result_.get()))
+        fetchBatch(connection());
+    if (row_ >= PQntuples(result_.get()))
         return false;
     ++row_;
     return row_ < PQntuples(result_.get());
@@ -106,6 +161,7 @@ Value PgStatement::column(int column) const {
 }
 
 void PgStatement::reset() {
+    closeCursor();
     result_.reset();
     row_ = -1;
     rowsAffected_ = 0;

@@ -20,17 +20,21 @@ Result checked(PGconn* conn, PGresult* result);
 
 // A server-side prepared statement. It is prepared on the first execution with the types
 // of the values bound then, and prepared again when a later execution binds other types.
-// The whole result is fetched at once: the module runs small statements on the same
-// connection while it walks a report's rows, which a connection busy streaming a result
-// would refuse.
+// execute() fetches the whole result at once. executeForward() of a query (SELECT or WITH)
+// declares a cursor instead and fetches its rows in batches; the cursor outlives the
+// transaction and leaves the connection free between fetches, since the module runs small
+// statements on the same connection while it walks a report's rows.
 class PgStatement final : public Statement {
 public:
-    PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount);
+    // query: the text is a SELECT or WITH, whose rows a cursor can deliver.
+    PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount,
+                bool query);
     ~PgStatement() override;
 
     int parameterCount() const override { return static_cast<int>(params_.size()); }
     void bind(int index, const Value& value) override;
     void execute() override;
+    void executeForward() override;
     bool next() override;
     int columnCount() const override;
     QString columnName(int column) const override;
@@ -39,18 +43,31 @@ public:
     void reset() override;
 
 private:
+    // The bound values as libpq takes them; they point into params_.
+    struct Arguments {
+        std::vector<Oid> types;
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+    };
+    Arguments arguments() const;
     PGconn* connection() const;
     bool typesChanged() const;
     void prepare(PGconn* conn);
     void deallocate(PGconn* conn);
+    void fetchBatch(PGconn* conn);
+    void closeCursor();
 
     std::weak_ptr<PGconn> conn_;
     QByteArray name_;
     QByteArray sql_;
+    bool query_;
     std::vector<WireParam> params_;
     std::vector<Oid> preparedTypes_;
     bool prepared_ = false;
-    Result result_;
+    QByteArray cursor_;            // the open cursor's name; empty when none is open
+    unsigned long long cursors_ = 0;  // cursors declared so far, for fresh names
+    Result result_;                // the whole result, or the current batch of the cursor
     int row_ = -1;
     long long rowsAffected_ = 0;
 };

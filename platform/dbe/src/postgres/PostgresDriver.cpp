@@ -28,6 +28,20 @@ int countPlaceholders(const QString& sql) {
     return highest;
 }
 
+// The text is a SELECT or WITH, after any blanks, comments and opening parentheses.
+bool isQuery(const QString& sql) {
+    using dialect::TokenKind;
+    for (const dialect::Token& t : dialect::tokenize(sql)) {
+        if (t.kind == TokenKind::Space || t.kind == TokenKind::LineComment || t.kind == TokenKind::BlockComment
+            || (t.kind == TokenKind::Punct && sql.at(t.start) == u'('))
+            continue;
+        const QStringView word = QStringView(sql).mid(t.start, t.length);
+        return t.kind == TokenKind::Word
+               && (word.compare(u"SELECT", Qt::CaseInsensitive) == 0 || word.compare(u"WITH", Qt::CaseInsensitive) == 0);
+    }
+    return false;
+}
+
 void ignoreNotice(void*, const char*) {}
 
 class PgConnection final : public Connection {
@@ -38,7 +52,8 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString& backendSql) override {
         return std::make_unique<PgStatement>(conn_, "orvek_" + QByteArray::number(++statements_),
-                                             backendSql.toUtf8(), countPlaceholders(backendSql));
+                                             backendSql.toUtf8(), countPlaceholders(backendSql),
+                                             isQuery(backendSql));
     }
 
     void executeDirect(const QString& backendSql) override {
