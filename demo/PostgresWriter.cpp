@@ -119,6 +119,9 @@ void PostgresWriter::endTable() {
 
 void PostgresWriter::commit() {
     exec("COMMIT");
+    // Planner statistics of the new rows, so the first statements after the load get good
+    // plans without waiting for the server's background analysis.
+    exec("ANALYZE");
 }
 
 }  // namespace orvek::demo

@@ -9,7 +9,7 @@ namespace orvek::demo {
 
 // Loads into a database made by createPostgresSchema: one transaction, each table sent
 // with COPY in bulk. The ledger's running figures are computed once by the server's
-// statement trigger when the table's COPY ends.
+// statement trigger when the table's COPY ends. The commit analyzes the tables.
 class PostgresWriter : public Writer {
 public:
     explicit PostgresWriter(const QString& conninfo);

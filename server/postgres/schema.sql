@@ -12,6 +12,14 @@
 
 SET client_min_messages = warning;
 
+-- The movement report statement costs enough for the server to compile it to machine code
+-- on every run, which takes longer than the compiled code saves: its time goes to the
+-- functions it calls for each row.
+DO $$
+BEGIN
+    EXECUTE format('ALTER DATABASE %I SET jit = off', current_database());
+END $$;
+
 CREATE SCHEMA orvek;
 CREATE SCHEMA orvek_mat;
 CREATE SCHEMA orvek_fis;
@@ -449,52 +457,51 @@ SELECT c.sequencial_material,
 
 -- Balances and average costs: each call reads one index entry. Codes are taken as double
 -- precision so that integer, numeric and floating-point arguments all reach them.
+-- The movement report calls them for every row, so they are plain SQL, which costs less
+-- per call than PL/pgSQL, and parallel safe, which lets the planner use parallel plans for
+-- the statements calling them.
 
 -- Quantity of the material in the warehouse before the moment; null when none moved.
 CREATE FUNCTION orvek_mat.saldo_anterior(p_material double precision, p_almoxarifado double precision,
                                          p_data timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
-             WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
-               AND data_saldo < p_data
-             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
-END $$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
+     WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
+       AND data_saldo < p_data
+     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
+$$;
 
 -- Quantity of the material in the warehouse at the moment (movements up to and at it).
 CREATE FUNCTION orvek_mat.estoque_atual_almoxarifado(p_material double precision,
                                                      p_almoxarifado double precision,
                                                      p_data timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
-             WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
-               AND data_saldo <= p_data
-             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
-END $$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
+     WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
+       AND data_saldo <= p_data
+     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
+$$;
 
 -- Average unit cost of the material in the company after its movements up to and at the
 -- moment; null when it has none.
 CREATE FUNCTION orvek_mat.custo_medio(p_material double precision, p_data timestamp,
                                       p_empresa double precision) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    RETURN (SELECT custo_medio FROM orvek_mat.saldo_movimento
-             WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
-               AND data_saldo <= p_data
-             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
-END $$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT custo_medio FROM orvek_mat.saldo_movimento
+     WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
+       AND data_saldo <= p_data
+     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
+$$;
 
 -- The same strictly before the moment.
 CREATE FUNCTION orvek_mat.custo_medio_anterior(p_material double precision, p_data timestamp,
                                                p_empresa double precision) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-    RETURN (SELECT custo_medio FROM orvek_mat.saldo_movimento
-             WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
-               AND data_saldo < p_data
-             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
-END $$;
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT custo_medio FROM orvek_mat.saldo_movimento
+     WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
+       AND data_saldo < p_data
+     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
+$$;
 
 ------------------------------------------------------------------------------------------
 -- Accounting inconsistencies
