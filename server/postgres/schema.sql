@@ -457,51 +457,56 @@ SELECT c.sequencial_material,
 
 -- Balances and average costs: each call reads one index entry. Codes are taken as double
 -- precision so that integer, numeric and floating-point arguments all reach them.
--- The movement report calls them for every row, so they are plain SQL, which costs less
--- per call than PL/pgSQL, and parallel safe, which lets the planner use parallel plans for
--- the statements calling them.
+-- PL/pgSQL keeps the plan of its query for the whole connection; a plain SQL function
+-- would plan it again in every statement that calls it, which doubles the time of a call
+-- from the client. Parallel safe: they only read, so statements calling them for every row
+-- (the movement report) may still get parallel plans.
 
 -- Quantity of the material in the warehouse before the moment; null when none moved.
 CREATE FUNCTION orvek_mat.saldo_anterior(p_material double precision, p_almoxarifado double precision,
                                          p_data timestamp) RETURNS numeric
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
-     WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
-       AND data_saldo < p_data
-     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
-$$;
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
+             WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
+               AND data_saldo < p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
 
 -- Quantity of the material in the warehouse at the moment (movements up to and at it).
 CREATE FUNCTION orvek_mat.estoque_atual_almoxarifado(p_material double precision,
                                                      p_almoxarifado double precision,
                                                      p_data timestamp) RETURNS numeric
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
-     WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
-       AND data_saldo <= p_data
-     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
-$$;
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN (SELECT saldo_almoxarifado FROM orvek_mat.saldo_movimento
+             WHERE codigo_material = p_material::integer AND codigo_almoxarifado = p_almoxarifado::integer
+               AND data_saldo <= p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
 
 -- Average unit cost of the material in the company after its movements up to and at the
 -- moment; null when it has none.
 CREATE FUNCTION orvek_mat.custo_medio(p_material double precision, p_data timestamp,
                                       p_empresa double precision) RETURNS numeric
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT custo_medio FROM orvek_mat.saldo_movimento
-     WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
-       AND data_saldo <= p_data
-     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
-$$;
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN (SELECT custo_medio FROM orvek_mat.saldo_movimento
+             WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
+               AND data_saldo <= p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
 
 -- The same strictly before the moment.
 CREATE FUNCTION orvek_mat.custo_medio_anterior(p_material double precision, p_data timestamp,
                                                p_empresa double precision) RETURNS numeric
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT custo_medio FROM orvek_mat.saldo_movimento
-     WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
-       AND data_saldo < p_data
-     ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1
-$$;
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN (SELECT custo_medio FROM orvek_mat.saldo_movimento
+             WHERE codigo_material = p_material::integer AND codigo_empresa = p_empresa::integer
+               AND data_saldo < p_data
+             ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1);
+END $$;
 
 ------------------------------------------------------------------------------------------
 -- Accounting inconsistencies
