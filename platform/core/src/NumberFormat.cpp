@@ -1,9 +1,12 @@
 #include "core/Format.h"
 #include "GeneralFloat.h"
 
+#include <QHash>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,26 +219,51 @@ QString generalFloat(double value, int precision, const FormatSettings& fs) {
     return out + QString::fromLatin1(digits.substr(exponent + 1));
 }
 
+namespace {
+
+// A mask read once: its positive, negative and zero sections (an empty one falls back to
+// the first).
+struct ParsedMask {
+    explicit ParsedMask(const QString& mask) {
+        const QStringList texts = splitSections(mask);
+        auto sectionAt = [&](int index) {
+            return index < texts.size() && !texts[index].isEmpty() ? texts[index] : texts[0];
+        };
+        for (int i = 0; i < 3; ++i)
+            sections.emplace_back(sectionAt(i));
+        ownNegativeSection = texts.size() > 1 && !texts[1].isEmpty();
+    }
+    std::vector<Section> sections;
+    bool ownNegativeSection = false;
+};
+
+// Reports format the same few masks row after row.
+const ParsedMask& parsedMask(const QString& mask) {
+    thread_local QHash<QString, std::shared_ptr<const ParsedMask>> cache;
+    if (const auto found = cache.constFind(mask); found != cache.cend())
+        return **found;
+    if (cache.size() >= 256)
+        cache.clear();
+    return **cache.insert(mask, std::make_shared<const ParsedMask>(mask));
+}
+
+}  // namespace
+
 QString formatFloat(const QString& mask, double value, const FormatSettings& fs) {
     if (mask.isEmpty() || !std::isfinite(value))
         return floatToStr(value, fs);
 
-    const QStringList sections = splitSections(mask);
-    auto sectionAt = [&](int index) {
-        return index < sections.size() && !sections[index].isEmpty() ? sections[index] : sections[0];
-    };
-
+    const ParsedMask& parsed = parsedMask(mask);
     const bool negative = value < 0;
-    Section chosen(sectionAt(value > 0 ? 0 : negative ? 1 : 2));
-    Decimal number = roundedDecimal(value, chosen.decimals);
+    const Section* chosen = &parsed.sections[value > 0 ? 0 : negative ? 1 : 2];
+    Decimal number = roundedDecimal(value, chosen->decimals);
     if (number.isZero() && value != 0) {
-        chosen = Section(sectionAt(2));
-        number = roundedDecimal(0.0, chosen.decimals);
+        chosen = &parsed.sections[2];
+        number = roundedDecimal(0.0, chosen->decimals);
     }
     // The sign is written only when the negative value has no section of its own.
-    const bool ownNegativeSection = sections.size() > 1 && !sections[1].isEmpty();
-    const bool minus = negative && !number.isZero() && !ownNegativeSection;
-    return render(chosen, number, minus, fs);
+    const bool minus = negative && !number.isZero() && !parsed.ownNegativeSection;
+    return render(*chosen, number, minus, fs);
 }
 
 QString intToStr(long long value) {

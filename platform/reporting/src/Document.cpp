@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace reporting {
@@ -15,9 +16,10 @@ namespace {
 enum class Kind : quint8 { Text, Line, Rect, Image };
 
 // Pages are written and read back by the same process, so values keep their memory layout.
+// A standard string, as appending to it is far cheaper than to a QByteArray.
 class Writer {
 public:
-    explicit Writer(QByteArray& out) : out_(out) {}
+    explicit Writer(std::string& out) : out_(out) {}
 
     template <typename T>
     void put(T value) {
@@ -27,11 +29,11 @@ public:
     void put(const QRectF& r) { put(r.x()); put(r.y()); put(r.width()); put(r.height()); }
     void put(const QString& s) {
         put(static_cast<quint32>(s.size()));
-        out_.append(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+        out_.append(reinterpret_cast<const char*>(s.constData()), static_cast<size_t>(s.size()) * sizeof(QChar));
     }
 
 private:
-    QByteArray& out_;
+    std::string& out_;
 };
 
 class Reader {
@@ -88,9 +90,10 @@ public:
         out.put(static_cast<quint32>(page.items.size()));
         for (const Primitive& item : page.items)
             std::visit([&](const auto& i) { write(out, i); }, item);
-        if (file_.write(buffer_) != buffer_.size())
+        const auto size = static_cast<qint64>(buffer_.size());
+        if (file_.write(buffer_.data(), size) != size)
             throw core::Error(QStringLiteral("Cannot store a report page: %1").arg(file_.errorString()));
-        offsets_.push_back(offsets_.back() + buffer_.size());
+        offsets_.push_back(offsets_.back() + size);
         const int number = pageCount();
         for (PendingPageText& t : pageTexts)
             pageTexts_.push_back({number, std::move(t)});
@@ -99,11 +102,12 @@ public:
     Page read(int index) {
         const qint64 from = offsets_.at(static_cast<size_t>(index));
         const qint64 size = offsets_.at(static_cast<size_t>(index) + 1) - from;
-        if (!file_.flush() || !file_.seek(from) || (buffer_ = file_.read(size)).size() != size)
+        QByteArray stored;
+        if (!file_.flush() || !file_.seek(from) || (stored = file_.read(size)).size() != size)
             throw core::Error(QStringLiteral("Cannot read a report page back: %1").arg(file_.errorString()));
         file_.seek(offsets_.back());  // later pages are appended at the end
 
-        Reader in(buffer_);
+        Reader in(stored);
         Page page;
         const double width = in.get<double>();
         page.size = QSizeF(width, in.get<double>());
@@ -212,7 +216,7 @@ private:
     std::vector<NumberedText> pageTexts_;  // in page order
     std::vector<QFont> fonts_;
     std::vector<QImage> images_;
-    QByteArray buffer_;
+    std::string buffer_;  // the page being written
 };
 
 Document::Document(QString name) : name_(std::move(name)) {}
