@@ -10,6 +10,9 @@ FieldNames::FieldNames(QStringList names) : names_(std::move(names)) {
 }
 
 int FieldNames::indexOf(const QString& name) const {
+    // Layouts mostly name fields as the statement spells them: no upper-casing then.
+    if (const auto exact = index_.constFind(name); exact != index_.cend())
+        return *exact;
     return index_.value(name.toUpper(), -1);
 }
 
