@@ -18,15 +18,6 @@ QString figura(double valor)
     return core::formatFloat(QStringLiteral("##,###,###,##0.00"), valor);
 }
 
-// Reopens a summary statement for one material in one warehouse; the statement keeps its
-// preparation between groups.
-void reabre(dbe::Query& consulta, const std::function<void(dbe::Query&)>& liga)
-{
-    consulta.close();
-    liga(consulta);
-    consulta.open();
-}
-
 }  // namespace
 
 void TF_Relatorio_Movimentacao::preparaResumo()
@@ -46,13 +37,11 @@ void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint()
     const core::DateTime inicio = Edit_Data_Inicial->date();
     const core::DateTime fim = Edit_Data_Final->date();
 
-    const auto saldo = [&](const core::DateTime data) {
-        return [&, data](dbe::Query& q) {
-            q.paramByName(QStringLiteral("material")).setInteger(material);
-            q.paramByName(QStringLiteral("almoxarifado")).setInteger(almoxarifado);
-            q.paramByName(QStringLiteral("data")).setDate(data);
-            q.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
-        };
+    const auto saldo = [&](dbe::Query& q, const core::DateTime data) {
+        q.paramByName(QStringLiteral("material")).setInteger(material);
+        q.paramByName(QStringLiteral("almoxarifado")).setInteger(almoxarifado);
+        q.paramByName(QStringLiteral("data")).setDate(data);
+        q.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
     };
     const auto periodo = [&](dbe::Query& q) {
         q.paramByName(QStringLiteral("material")).setInteger(material);
@@ -61,21 +50,27 @@ void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint()
         q.paramByName(QStringLiteral("data_final")).setDate(fim);
     };
 
-    reabre(Q_Saldo_Anterior, saldo(inicio));
+    // The four statements keep their preparation between groups and go to the server
+    // together.
+    const std::initializer_list<dbe::Query*> resumo{&Q_Saldo_Anterior, &Q_Saldo_Atual, &Q_Entradas, &Q_Saidas};
+    for (dbe::Query* q : resumo)
+        q->close();
+    saldo(Q_Saldo_Anterior, inicio);
+    saldo(Q_Saldo_Atual, fim);
+    periodo(Q_Entradas);
+    periodo(Q_Saidas);
+    dbe::openTogether(resumo);
+
     const double quantidadeAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("ESTOQUE_ANTERIOR")).asFloat();
     const double valorAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("VALOR_ANTERIOR")).asFloat();
     ppLabel23->caption = figura(quantidadeAnterior);
     ppLabel27->caption = figura(valorAnterior);
 
-    reabre(Q_Saldo_Atual, saldo(fim));
-
-    reabre(Q_Entradas, periodo);
     const double quantidadeEntradas = Q_Entradas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     const double valorEntradas = Q_Entradas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
     ppLabel24->caption = figura(quantidadeEntradas);
     ppLabel28->caption = figura(valorEntradas);
 
-    reabre(Q_Saidas, periodo);
     const double quantidadeSaidas = Q_Saidas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     const double valorSaidas = Q_Saidas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
     ppLabel25->caption = figura(quantidadeSaidas);

@@ -24,6 +24,21 @@ qsizetype indexOfName(const QStringList& lines, const QString& name) {
     return -1;
 }
 
+}  // namespace
+
+void Connection::executeTogether(const std::vector<Statement*>& statements) {
+    try {
+        for (Statement* s : statements)
+            s->execute();
+    } catch (...) {
+        for (Statement* s : statements)
+            s->reset();
+        throw;
+    }
+}
+
+namespace {
+
 class Registry {
 public:
     Registry() {

@@ -6,6 +6,7 @@
 #include "dbe/Session.h"
 #include "dbe/dialect/Oracle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -241,47 +242,102 @@ void Query::execSql() {
 void Query::open() {
     if (active_)
         return;
+    try {
+        startOpen();
+        runStatements();
+        readResult();
+    } catch (...) {
+        abandonOpen();
+        throw;
+    }
+}
+
+void openTogether(std::initializer_list<Query*> queries) {
+    std::vector<Query*> pending;
+    for (Query* q : queries)
+        if (!q->active() && std::find(pending.begin(), pending.end(), q) == pending.end())
+            pending.push_back(q);
+    try {
+        for (Query* q : pending)
+            q->startOpen();
+        if (Connection* connection = Query::sharedConnection(pending)) {
+            std::vector<Statement*> statements;
+            for (Query* q : pending)
+                statements.push_back(q->prepared_.back()->statement.get());
+            connection->executeTogether(statements);
+            for (Query* q : pending)
+                q->readResult();
+        } else {
+            for (Query* q : pending) {
+                q->runStatements();
+                q->readResult();
+            }
+        }
+    } catch (...) {
+        for (Query* q : queries)
+            q->abandonOpen();
+        throw;
+    }
+}
+
+// The connection of queries that can go to the server together; null when one of them
+// streams, holds a block or uses another connection.
+Connection* Query::sharedConnection(const std::vector<Query*>& queries) {
+    if (queries.size() < 2)
+        return nullptr;
+    Connection* connection = queries.front()->preparedOn_;
+    for (const Query* q : queries)
+        if (q->uniDirectional_ || q->prepared_.size() != 1 || q->preparedOn_ != connection)
+            return nullptr;
+    return connection;
+}
+
+void Query::startOpen() {
     if (beforeOpen)
         beforeOpen(*this);
     Connection& connection = attachDatabase().connection();
     prepareIfNeeded(connection);
     bindEvery();
     rowsAffected_ = 0;
+}
+
+void Query::runStatements() {
     for (size_t i = 0; i + 1 < prepared_.size(); ++i)
         run(*prepared_[i]);
+    Statement& s = *prepared_.back()->statement;
+    if (uniDirectional_)
+        s.executeForward();
+    else
+        s.execute();
+}
 
+void Query::readResult() {
     Prepared& last = *prepared_.back();
     Statement& s = *last.statement;
-    try {
-        if (uniDirectional_)
-            s.executeForward();
-        else
-            s.execute();
-        // A backend may only know the result's shape once the statement ran.
-        if (s.columnCount() == 0)
-            throw core::DatabaseError(QStringLiteral("A instrução não retorna registros"));
-        readFields(last);
-        streaming_ = uniDirectional_;
-        if (streaming_) {
-            eof_ = !s.next();
-            streamRow_ = eof_ ? std::vector<Value>() : readRow(s);
-            if (eof_)
-                s.reset();
-        } else {
-            fetchAll(s);
+    // A backend may only know the result's shape once the statement ran.
+    if (s.columnCount() == 0)
+        throw core::DatabaseError(QStringLiteral("A instrução não retorna registros"));
+    readFields(last);
+    streaming_ = uniDirectional_;
+    if (streaming_) {
+        eof_ = !s.next();
+        streamRow_ = eof_ ? std::vector<Value>() : readRow(s);
+        if (eof_)
             s.reset();
-            eof_ = rows_.empty();
-        }
-    } catch (...) {
+    } else {
+        fetchAll(s);
         s.reset();
-        streaming_ = false;
-        rows_.clear();
-        streamRow_.clear();
-        throw;
+        eof_ = rows_.empty();
     }
     active_ = true;
     bof_ = true;
     row_ = 0;
+}
+
+void Query::abandonOpen() {
+    if (!prepared_.empty())
+        prepared_.back()->statement->reset();
+    discardResult();
 }
 
 void Query::readFields(Prepared& p) {
@@ -318,9 +374,13 @@ void Query::fetchAll(Statement& s) {
 void Query::close() {
     if (!active_)
         return;
-    active_ = false;
     if (streaming_ && !eof_)
         prepared_.back()->statement->reset();
+    discardResult();
+}
+
+void Query::discardResult() {
+    active_ = false;
     streaming_ = false;
     rows_.clear();
     rows_.shrink_to_fit();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace dbe {
 
@@ -39,6 +40,9 @@ public:
     virtual QStringList emulatedSchemas() const { return {}; }
     virtual std::unique_ptr<Statement> prepare(const QString& backendSql) = 0;
     virtual void executeDirect(const QString& backendSql) = 0;  // no parameters, no rows
+    // As execute() on each statement in order, for statements prepared on this connection;
+    // a backend may send them in one round trip. On an error none of them holds a result.
+    virtual void executeTogether(const std::vector<Statement*>& statements);
     virtual void* nativeHandle() const = 0;  // sqlite3* or PGconn*
 };
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,11 @@ public:
     // Execution. open() needs a statement that returns rows; execSql() runs one that
     // does not (a block may hold several). Both raise core::DatabaseError.
     void open();
+    // Opens the queries as open() on each in order would, except that every beforeOpen
+    // runs before the first statement goes to the server: one-statement, buffered queries
+    // of one connection go to it together, in one round trip where the backend can. On an
+    // error all of them are left closed.
+    friend void openTogether(std::initializer_list<Query*> queries);
     void execSql();
     void close();
     bool active() const { return active_; }
@@ -151,6 +157,13 @@ private:
     void bindAll(Prepared& p);
     void bindEvery();
     void run(Prepared& p);
+    // The phases of open().
+    void startOpen();     // beforeOpen, preparation, values bound
+    void runStatements(); // a block's leading statements run, the last one executed
+    void readResult();    // fields and rows of the last statement's run
+    void abandonOpen();   // after a failure: closed, no run left on the server
+    void discardResult();
+    static Connection* sharedConnection(const std::vector<Query*>& queries);
     void readFields(Prepared& p);
     void fetchAll(Statement& s);
     std::vector<Value> readRow(Statement& s) const;
@@ -178,5 +191,7 @@ private:
     int row_ = 0;
     long long rowsAffected_ = 0;
 };
+
+void openTogether(std::initializer_list<Query*> queries);
 
 }  // namespace dbe

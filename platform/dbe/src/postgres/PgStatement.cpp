@@ -1,7 +1,5 @@
 #include "PgStatement.h"
 
-#include "core/Errors.h"
-
 namespace dbe::postgres {
 
 namespace {
@@ -12,13 +10,18 @@ constexpr int kBatchRows = 1000;
 
 }  // namespace
 
+core::DatabaseError lastError(PGconn* conn) {
+    return core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+}
+
 Result checked(PGconn* conn, PGresult* result) {
     Result r(result);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return r;
-    const char* message = r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn);
-    throw core::DatabaseError(QString::fromUtf8(message).trimmed());
+    if (!r)
+        throw lastError(conn);
+    throw core::DatabaseError(QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());
 }
 
 PgStatement::PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql,
@@ -63,12 +66,16 @@ void PgStatement::prepare(PGconn* conn) {
         return;
     if (prepared_)
         deallocate(conn);
-    preparedTypes_.clear();
-    for (const WireParam& p : params_)
-        preparedTypes_.push_back(p.type);
+    takeTypes();
     checked(conn, PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(),
                             preparedTypes_.data()));
     prepared_ = true;
+}
+
+void PgStatement::takeTypes() {
+    preparedTypes_.clear();
+    for (const WireParam& p : params_)
+        preparedTypes_.push_back(p.type);
 }
 
 PgStatement::Arguments PgStatement::arguments() const {
@@ -87,9 +94,98 @@ void PgStatement::execute() {
     PGconn* conn = connection();
     prepare(conn);
     const Arguments a = arguments();
-    result_ = checked(conn, PQexecPrepared(conn, name_.constData(), parameterCount(), a.values.data(),
-                                           a.lengths.data(), a.formats.data(), 0));
+    store(checked(conn, PQexecPrepared(conn, name_.constData(), parameterCount(), a.values.data(),
+                                       a.lengths.data(), a.formats.data(), 0)));
+}
+
+void PgStatement::store(Result result) {
+    result_ = std::move(result);
     rowsAffected_ = QByteArray(PQcmdTuples(result_.get())).toLongLong();
+}
+
+void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>& statements) {
+    for (PgStatement* s : statements)
+        s->settle(conn);
+    if (!PQenterPipelineMode(conn))
+        throw lastError(conn);
+    std::exception_ptr failure;
+    const auto fail = [&] {
+        if (!failure)
+            failure = std::make_exception_ptr(lastError(conn));
+    };
+    for (PgStatement* s : statements)
+        if (!s->send(conn)) {
+            fail();
+            break;
+        }
+    if (!PQpipelineSync(conn))
+        fail();
+    for (PgStatement* s : statements)
+        s->receive(conn, failure);
+    const Result sync(PQgetResult(conn));
+    if (!PQexitPipelineMode(conn))
+        fail();
+    if (failure) {
+        for (PgStatement* s : statements)
+            s->reset();
+        std::rethrow_exception(failure);
+    }
+}
+
+void PgStatement::settle(PGconn* conn) {
+    reset();
+    if (prepared_ && typesChanged())
+        deallocate(conn);
+}
+
+bool PgStatement::send(PGconn* conn) {
+    if (!prepared_) {
+        takeTypes();
+        if (!PQsendPrepare(conn, name_.constData(), sql_.constData(), parameterCount(), preparedTypes_.data()))
+            return false;
+        preparing_ = true;
+    }
+    const Arguments a = arguments();
+    running_ = PQsendQueryPrepared(conn, name_.constData(), parameterCount(), a.values.data(),
+                                   a.lengths.data(), a.formats.data(), 0);
+    return running_;
+}
+
+namespace {
+
+// The result of one command sent in a pipeline; the null that ends its results is consumed.
+Result pipelined(PGconn* conn) {
+    Result last;
+    while (PGresult* r = PQgetResult(conn))
+        last.reset(r);
+    return last;
+}
+
+// Keeps the first failure: the commands after it come back aborted.
+template <typename F>
+void keepFirstFailure(std::exception_ptr& failure, F&& step) {
+    try {
+        step();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+}
+
+}  // namespace
+
+void PgStatement::receive(PGconn* conn, std::exception_ptr& failure) {
+    if (preparing_) {
+        preparing_ = false;
+        keepFirstFailure(failure, [&] {
+            checked(conn, pipelined(conn).release());
+            prepared_ = true;
+        });
+    }
+    if (running_) {
+        running_ = false;
+        keepFirstFailure(failure, [&] { store(checked(conn, pipelined(conn).release())); });
+    }
 }
 
 void PgStatement::executeForward() {

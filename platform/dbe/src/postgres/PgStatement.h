@@ -2,7 +2,9 @@
 
 #include "dbe/Driver.h"
 #include "PgValues.h"
+#include "core/Errors.h"
 
+#include <exception>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
@@ -14,6 +16,9 @@ struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The connection's last error.
+core::DatabaseError lastError(PGconn* conn);
 
 // Raises core::DatabaseError with the server's message unless the result is a success.
 Result checked(PGconn* conn, PGresult* result);
@@ -42,6 +47,13 @@ public:
     long long rowsAffected() const override { return rowsAffected_; }
     void reset() override;
 
+    // As execute() on each, in order, in one round trip (pipeline mode); all on conn. The
+    // server skips the rest after a failure; the first error is raised and none of them
+    // keeps a result. Outside a transaction they share one, so a failure also undoes what
+    // those before it changed.
+    static void executeTogether(PGconn* conn, const std::vector<PgStatement*>& statements);
+    bool belongsTo(const PGconn* conn) const { return conn_.lock().get() == conn; }
+
 private:
     // The bound values as libpq takes them; they point into params_.
     struct Arguments {
@@ -55,6 +67,13 @@ private:
     bool typesChanged() const;
     void prepare(PGconn* conn);
     void deallocate(PGconn* conn);
+    void takeTypes();
+    void store(Result result);
+    // A run in a pipeline: settle() before it starts, send() within it, receive() its
+    // results in order, keeping the first failure.
+    void settle(PGconn* conn);
+    bool send(PGconn* conn);
+    void receive(PGconn* conn, std::exception_ptr& failure);
     void fetchBatch(PGconn* conn);
     void closeCursor();
 
@@ -65,6 +84,8 @@ private:
     std::vector<WireParam> params_;
     std::vector<Oid> preparedTypes_;
     bool prepared_ = false;
+    bool preparing_ = false;       // a preparation sent in a pipeline, result not yet read
+    bool running_ = false;         // an execution sent in a pipeline, result not yet read
     QByteArray cursor_;            // the open cursor's name; empty when none is open
     unsigned long long cursors_ = 0;  // cursors declared so far, for fresh names
     Result result_;                // the whole result, or the current batch of the cursor

@@ -60,6 +60,20 @@ public:
         checked(conn_.get(), PQexec(conn_.get(), backendSql.toUtf8().constData()));
     }
 
+    // Statements this connection prepared go in one pipeline; any other runs one by one.
+    void executeTogether(const std::vector<Statement*>& statements) override {
+        std::vector<PgStatement*> own;
+        for (Statement* s : statements) {
+            auto* pg = dynamic_cast<PgStatement*>(s);
+            if (!pg || !pg->belongsTo(conn_.get())) {
+                Connection::executeTogether(statements);
+                return;
+            }
+            own.push_back(pg);
+        }
+        PgStatement::executeTogether(conn_.get(), own);
+    }
+
     void* nativeHandle() const override { return conn_.get(); }
 
 private:
