@@ -255,6 +255,8 @@ int main(int argc, char** argv)
                 dbe::ParamList parametros = dataModule.Database1.params();
                 parametros.setValue(QStringLiteral("SERVER NAME"), demo.alvo);
                 dataModule.Database1.setParams(parametros);
+                // Logged in before the runs, as the host program is when a user opens the report.
+                dataModule.Database1.open();
                 std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %7s %10s %10s %8s\n", "banco", "movim.",
                             "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s", "pdf cpu s", "total s",
                             "razao", "us/linha", "cpu us/lin", "pico MB");

@@ -434,6 +434,10 @@ CREATE TABLE orvek_mat.item_entrada (
     PRIMARY KEY (sequencial_nota_entrada, sequencial_material)
 );
 
+-- Left joins on purpose: every movement has its material and warehouse (foreign keys, not
+-- null), so the rows are those of inner joins, and a statement that reads no column of
+-- material or warehouse skips those joins. The per-material sums of the movement report
+-- do; with inner joins their kept plan scanned the material table once per movement.
 CREATE VIEW orvek_mat.v_conta_corrente_estoque AS
 SELECT c.sequencial_material,
        c.codigo_material,
@@ -452,8 +456,8 @@ SELECT c.sequencial_material,
        c.codigo_objeto_custo,
        c.codigo_tipo_movimentacao
   FROM orvek_mat.conta_corrente_estoque c
-  JOIN orvek_mat.material m ON m.codigo_material = c.codigo_material
-  JOIN orvek_mat.almoxarifado a ON a.codigo_almoxarifado = c.codigo_almoxarifado;
+  LEFT JOIN orvek_mat.material m ON m.codigo_material = c.codigo_material
+  LEFT JOIN orvek_mat.almoxarifado a ON a.codigo_almoxarifado = c.codigo_almoxarifado;
 
 -- Balances and average costs: each call reads one index entry. Codes are taken as double
 -- precision so that integer, numeric and floating-point arguments all reach them.
