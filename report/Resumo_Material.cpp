@@ -28,37 +28,36 @@ void TF_Relatorio_Movimentacao::preparaResumo()
     Q_Saidas.setText(sql_Q_Saidas());
 }
 
+// The period is the same for every group of a run: bound once, before the first group.
+void TF_Relatorio_Movimentacao::periodoDoResumo()
+{
+    const core::DateTime inicio = Edit_Data_Inicial->date();
+    const core::DateTime fim = Edit_Data_Final->date();
+    Q_Saldo_Anterior.paramByName(QStringLiteral("data")).setDate(inicio);
+    Q_Saldo_Atual.paramByName(QStringLiteral("data")).setDate(fim);
+    for (dbe::Query* q : {&Q_Entradas, &Q_Saidas}) {
+        q->paramByName(QStringLiteral("data_inicial")).setDate(inicio);
+        q->paramByName(QStringLiteral("data_final")).setDate(fim);
+    }
+}
+
 void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint()
 {
     const reporting::Row& linha = ppReport1.row();
     const int material = linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt();
     const int almoxarifado = linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt();
     const double empresa = linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble();
-    const core::DateTime inicio = Edit_Data_Inicial->date();
-    const core::DateTime fim = Edit_Data_Final->date();
-
-    const auto saldo = [&](dbe::Query& q, const core::DateTime data) {
-        q.paramByName(QStringLiteral("material")).setInteger(material);
-        q.paramByName(QStringLiteral("almoxarifado")).setInteger(almoxarifado);
-        q.paramByName(QStringLiteral("data")).setDate(data);
-        q.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
-    };
-    const auto periodo = [&](dbe::Query& q) {
-        q.paramByName(QStringLiteral("material")).setInteger(material);
-        q.paramByName(QStringLiteral("almoxarifado")).setInteger(almoxarifado);
-        q.paramByName(QStringLiteral("data_inicial")).setDate(inicio);
-        q.paramByName(QStringLiteral("data_final")).setDate(fim);
-    };
 
     // The four statements keep their preparation between groups and go to the server
     // together.
     const std::initializer_list<dbe::Query*> resumo{&Q_Saldo_Anterior, &Q_Saldo_Atual, &Q_Entradas, &Q_Saidas};
-    for (dbe::Query* q : resumo)
+    for (dbe::Query* q : resumo) {
         q->close();
-    saldo(Q_Saldo_Anterior, inicio);
-    saldo(Q_Saldo_Atual, fim);
-    periodo(Q_Entradas);
-    periodo(Q_Saidas);
+        q->paramByName(QStringLiteral("material")).setInteger(material);
+        q->paramByName(QStringLiteral("almoxarifado")).setInteger(almoxarifado);
+    }
+    Q_Saldo_Anterior.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
+    Q_Saldo_Atual.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
     dbe::openTogether(resumo);
 
     const double quantidadeAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("ESTOQUE_ANTERIOR")).asFloat();

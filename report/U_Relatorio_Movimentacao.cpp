@@ -377,6 +377,7 @@ void TF_Relatorio_Movimentacao::Q_RelatorioBeforeOpen(dbe::Query& sender)
 void TF_Relatorio_Movimentacao::ppReport1BeforePrint()
 {
     x = 1;
+    periodoDoResumo();
     // The logo is read once per window.
     if (ppImage2->visible && ppImage2Tag == 0) {
         ppImage2Tag = 1;

@@ -122,6 +122,7 @@ private:
     void criaControles();
     void montaRelatorio();
     void preparaResumo();
+    void periodoDoResumo();
     void visualiza();
     void imprime();
 };

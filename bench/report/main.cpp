@@ -2,9 +2,9 @@
 // PDF - over demo databases, for a one-month and a one-year period, on SQLite and, when a
 // cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory.
 //
-//   report_bench [--movements N[,N...]] [--pg CONNINFO] [--no-sqlite]
+//   report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]
 //
-// Movements default to 100000. PostgreSQL runs when --pg or ORVEK_TEST_PG names a
+// Movements default to 100000; the warm figures are the best of N rounds (3). PostgreSQL runs when --pg or ORVEK_TEST_PG names a
 // superuser conninfo; each size gets a database of its own, dropped at the end.
 
 #include "Model.h"
@@ -30,6 +30,7 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <sys/resource.h>
 
@@ -140,10 +141,35 @@ struct Periodo {
     core::DateTime inicio, fim;
 };
 
-// One report run as the user starts it (Print, to a PDF), then its parts each timed on
+// One run as the user starts it: the Print click, to a PDF. Its wall time in ms and
+// processor time in s; an error message when it failed.
+struct Execucao {
+    qint64 ms = 0;
+    double cpu = 0;
+    QString erro;
+};
+
+Execucao executa(TF_Relatorio_Movimentacao& janela, const QElapsedTimer& desde)
+{
+    Execucao e;
+    const double cpuInicio = cpuSegundos();
+    const qint64 inicio = desde.elapsed();
+    core::Application::instance().setErrorHandler([&](QObject*, const core::Error& erro) { e.erro = erro.message(); });
+    if (!core::Application::instance().guard(&janela, [&] { janela.ChamaImprimeFilho(janela.B_Imprime); }) &&
+        e.erro.isEmpty())
+        e.erro = QStringLiteral("erro sem mensagem");
+    core::Application::instance().setErrorHandler({});
+    e.ms = desde.elapsed() - inicio;
+    e.cpu = cpuSegundos() - cpuInicio;
+    return e;
+}
+
+// The report run as the user starts it, then again in rounds with its parts each timed on
 // their own: the statement read to the end, the layout (statement included) and the PDF.
-// "razao" is the whole run over the statement's time plus the PDF's.
-void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pdf)
+// The first run pays what a session does once (preparing the statements, reading the
+// logo, cold server caches); "razao" takes the warm run, as the statement alone is timed
+// warm too, over the statement's time plus the PDF's.
+void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pdf, int rodadas)
 {
     TF_Relatorio_Movimentacao janela;
     janela.show();
@@ -157,46 +183,58 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
             abertura = relogio.elapsed();
     };
     zeraPico();
-    const double cpuInicio = cpuSegundos();
     relogio.start();
-    QString erro;
-    core::Application::instance().setErrorHandler([&](QObject*, const core::Error& e) { erro = e.message(); });
-    const bool ok = core::Application::instance().guard(&janela, [&] { janela.ChamaImprimeFilho(janela.B_Imprime); });
-    const qint64 total = relogio.elapsed();
-    const double cpuTotal = cpuSegundos() - cpuInicio;
-    core::Application::instance().setErrorHandler({});
-    if (!ok || !erro.isEmpty()) {
-        say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), erro));
+    const Execucao primeira = executa(janela, relogio);
+    if (!primeira.erro.isEmpty()) {
+        say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), primeira.erro));
         return;
     }
-    const double pico = picoMb();
     dbe::Query& consulta = janela.Q_Relatorio;
     const int linhas = consulta.isEmpty() ? 0 : consulta.recNo() + 1;
 
-    // The statement alone: run and read to the end.
-    consulta.close();
-    relogio.restart();
-    for (consulta.open(); !consulta.eof(); consulta.next())
-        consulta.field(0);
-    const qint64 instrucao = relogio.elapsed();
+    // The warm figures are the best of several rounds: this machine is shared, and the
+    // slower rounds measure the neighbours.
+    qint64 instrucao = std::numeric_limits<qint64>::max();
+    Execucao segunda;
+    segunda.ms = std::numeric_limits<qint64>::max();
+    qint64 layout = std::numeric_limits<qint64>::max();
+    qint64 escrita = std::numeric_limits<qint64>::max();
+    double cpuPdf = 0;
+    int paginas = 0;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        // The statement alone: run and read to the end.
+        consulta.close();
+        relogio.restart();
+        for (consulta.open(); !consulta.eof(); consulta.next())
+            consulta.field(0);
+        instrucao = std::min(instrucao, relogio.elapsed());
 
-    // The layout again (statement, summary statements, pages), then the PDF of its pages.
-    relogio.restart();
-    const reporting::Document documento = reporting::generate(janela.ppReport1);
-    const qint64 layout = relogio.elapsed();
-    const double cpuLayout = cpuSegundos();
-    relogio.restart();
-    reporting::writePdf(documento, pdf);
-    const qint64 escrita = relogio.elapsed();
-    const double cpuPdf = cpuSegundos() - cpuLayout;
-    const double porLinha = linhas > 0 ? total * 1000.0 / linhas : 0;
-    const double cpuPorLinha = linhas > 0 ? cpuTotal * 1e6 / linhas : 0;
-    const double razao = double(total) / double(std::max<qint64>(1, instrucao + escrita));
+        const Execucao execucao = executa(janela, relogio);
+        if (execucao.ms < segunda.ms)
+            segunda = execucao;
 
-    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %10.1f %10.1f %8.0f\n",
+        // The layout again (statement, summary statements, pages), then the PDF of its pages.
+        relogio.restart();
+        const reporting::Document documento = reporting::generate(janela.ppReport1);
+        layout = std::min(layout, relogio.elapsed());
+        const double cpuLayout = cpuSegundos();
+        relogio.restart();
+        reporting::writePdf(documento, pdf);
+        if (relogio.elapsed() < escrita) {
+            escrita = relogio.elapsed();
+            cpuPdf = cpuSegundos() - cpuLayout;
+        }
+        paginas = documento.pageCount();
+    }
+    const double pico = picoMb();
+    const double porLinha = linhas > 0 ? segunda.ms * 1000.0 / linhas : 0;
+    const double cpuPorLinha = linhas > 0 ? segunda.cpu * 1e6 / linhas : 0;
+    const double razao = double(segunda.ms) / double(std::max<qint64>(1, instrucao + escrita));
+
+    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %10.1f %10.1f %8.0f\n",
                 backend.toLatin1().constData(), static_cast<long long>(movimentos), periodo.nome, linhas,
-                documento.pageCount(), abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
-                total / 1000.0, razao, porLinha, cpuPorLinha, pico);
+                paginas, abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
+                primeira.ms / 1000.0, segunda.ms / 1000.0, razao, porLinha, cpuPorLinha, pico);
     std::fflush(stdout);
     janela.Q_Relatorio.close();
 }
@@ -213,6 +251,7 @@ int main(int argc, char** argv)
     std::vector<qint64> tamanhos = {100000};
     QString pgAdmin = qEnvironmentVariable("ORVEK_TEST_PG");
     bool comSqlite = true;
+    int rodadas = 3;
     const QStringList argumentos = aplicacao.arguments().mid(1);
     for (int i = 0; i < argumentos.size(); ++i) {
         if (argumentos[i] == QLatin1String("--movements") && i + 1 < argumentos.size()) {
@@ -221,10 +260,12 @@ int main(int argc, char** argv)
                 tamanhos.push_back(n.toLongLong());
         } else if (argumentos[i] == QLatin1String("--pg") && i + 1 < argumentos.size()) {
             pgAdmin = argumentos[++i];
+        } else if (argumentos[i] == QLatin1String("--runs") && i + 1 < argumentos.size()) {
+            rodadas = std::max(1, argumentos[++i].toInt());
         } else if (argumentos[i] == QLatin1String("--no-sqlite")) {
             comSqlite = false;
         } else {
-            say(QStringLiteral("uso: report_bench [--movements N[,N...]] [--pg CONNINFO] [--no-sqlite]"));
+            say(QStringLiteral("uso: report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]"));
             return 2;
         }
     }
@@ -257,11 +298,11 @@ int main(int argc, char** argv)
                 dataModule.Database1.setParams(parametros);
                 // Logged in before the runs, as the host program is when a user opens the report.
                 dataModule.Database1.open();
-                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %7s %10s %10s %8s\n", "banco", "movim.",
-                            "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s", "pdf cpu s", "total s",
-                            "razao", "us/linha", "cpu us/lin", "pico MB");
+                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %9s %7s %10s %10s %8s\n", "banco",
+                            "movim.", "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s", "pdf cpu s",
+                            "1a vez s", "total s", "razao", "us/linha", "cpu us/lin", "pico MB");
                 for (const Periodo& periodo : periodos)
-                    mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")));
+                    mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")), rodadas);
                 DataModule_Library = nullptr;
             }
         }

@@ -4,8 +4,22 @@ namespace core {
 
 namespace {
 
-QString padded(int value, int width) {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+// Appends value in decimal, zero-padded to width: a report formats a date on every row.
+void appendPadded(QString& out, int value, int width) {
+    if (value < 0) {
+        out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+        return;
+    }
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = count; i < width; ++i)
+        out += QLatin1Char('0');
+    while (count > 0)
+        out += QLatin1Char(digits[--count]);
 }
 
 QString nameAt(const QStringList& names, int index) {
@@ -26,7 +40,7 @@ public:
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 const qsizetype end = mask.indexOf(c, i + 1);
                 const qsizetype stop = end < 0 ? mask.size() : end;
-                out_ += mask.mid(i + 1, stop - i - 1);
+                out_ += QStringView(mask).mid(i + 1, stop - i - 1);
                 i = stop + 1;
                 continue;
             }
@@ -35,7 +49,7 @@ public:
             if (lower.isLetter())
                 while (i + run < mask.size() && mask[i + run].toLower() == lower)
                     ++run;
-            token(lower, mask.mid(i, run), static_cast<int>(run), lastLetter == QLatin1Char('h'));
+            token(lower, QStringView(mask).mid(i, run), static_cast<int>(run), lastLetter == QLatin1Char('h'));
             if (lower.isLetter())
                 lastLetter = lower;
             i += run;
@@ -45,36 +59,36 @@ public:
     const QString& text() const { return out_; }
 
 private:
-    void token(QChar lower, const QString& original, int run, bool afterHour) {
+    void token(QChar lower, QStringView original, int run, bool afterHour) {
         switch (lower.unicode()) {
         case 'd':
             if (run <= 2)
-                out_ += padded(date_.day(), run);
+                appendPadded(out_, date_.day(), run);
             else
                 out_ += nameAt(run == 3 ? fs_.shortDayNames : fs_.longDayNames, date_.dayOfWeek() % 7);
             return;
         case 'm':
             if (afterHour && run <= 2)
-                out_ += padded(time_.minute(), run);
+                appendPadded(out_, time_.minute(), run);
             else if (run <= 2)
-                out_ += padded(date_.month(), run);
+                appendPadded(out_, date_.month(), run);
             else
                 out_ += nameAt(run == 3 ? fs_.shortMonthNames : fs_.longMonthNames, date_.month() - 1);
             return;
         case 'y':
-            out_ += run <= 2 ? padded(date_.year() % 100, 2) : padded(date_.year(), 4);
+            appendPadded(out_, run <= 2 ? date_.year() % 100 : date_.year(), run <= 2 ? 2 : 4);
             return;
         case 'h':
-            out_ += padded(time_.hour(), run >= 2 ? 2 : 1);
+            appendPadded(out_, time_.hour(), run >= 2 ? 2 : 1);
             return;
         case 'n':
-            out_ += padded(time_.minute(), run >= 2 ? 2 : 1);
+            appendPadded(out_, time_.minute(), run >= 2 ? 2 : 1);
             return;
         case 's':
-            out_ += padded(time_.second(), run >= 2 ? 2 : 1);
+            appendPadded(out_, time_.second(), run >= 2 ? 2 : 1);
             return;
         case 'z':
-            out_ += padded(time_.msec(), run >= 3 ? 3 : 1);
+            appendPadded(out_, time_.msec(), run >= 3 ? 3 : 1);
             return;
         case 'c':
             write(fs_.shortDateFormat);

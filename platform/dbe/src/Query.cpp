@@ -178,13 +178,13 @@ Database& Query::attachDatabase() {
 }
 
 void Query::prepareIfNeeded(Connection& connection) {
-    const QString sql = text();
-    if (!prepared_.empty() && preparedOn_ == &connection && preparedText_ == sql)
+    // Lines share their data until changed, so an unchanged text compares in constant time.
+    if (!prepared_.empty() && preparedOn_ == &connection && preparedLines_ == lines_)
         return;
     unprepare();
     try {
         const dialect::Options options{connection.dialect(), connection.emulatedSchemas()};
-        for (const QString& statement : dialect::translate(sql, options)) {
+        for (const QString& statement : dialect::translate(text(), options)) {
             dialect::Positional positional = dialect::toPositional(statement, connection.dialect());
             auto p = std::make_unique<Prepared>();
             p->statement = connection.prepare(positional.sql);
@@ -198,13 +198,13 @@ void Query::prepareIfNeeded(Connection& connection) {
     if (prepared_.empty())
         throw core::DatabaseError(QStringLiteral("Nenhuma instrução SQL a executar"));
     preparedOn_ = &connection;
-    preparedText_ = sql;
+    preparedLines_ = lines_;
 }
 
 void Query::unprepare() {
     prepared_.clear();
     preparedOn_ = nullptr;
-    preparedText_.clear();
+    preparedLines_.clear();
 }
 
 void Query::bindAll(Prepared& p) {

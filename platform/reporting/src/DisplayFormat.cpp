@@ -20,7 +20,8 @@ bool isDateMask(const QString& mask) {
             quote = c;
             continue;
         }
-        switch (c.toLower().unicode()) {
+        // The letters are ASCII: setting bit 0x20 lower-cases them and maps nothing else onto them.
+        switch (c.unicode() | 0x20) {
         case 'd': case 'm': case 'y': case 'h': case 'n': case 's': case 'z':
             return true;
         default:

@@ -240,6 +240,7 @@ void LayoutRun::printBand(Band& band, const Row& row, Flow flow) {
 
 Block LayoutRun::render(const Band& band, const Row& row) const {
     BandOutput out;
+    out.reserve(band.elements().size());
     const RenderContext context{row, printTime_};
     for (const auto& element : band.elements()) {
         if (element->visible)
@@ -286,7 +287,9 @@ void LayoutRun::putOnPage(std::vector<Entry>& entries, double top) {
 }
 
 void LayoutRun::startPage() {
-    page_ = Page{report_.pageSize(), {}};
+    // The display list keeps its capacity from page to page.
+    page_.size = report_.pageSize();
+    page_.items.clear();
     ++pageNumber_;
     if (options_.progress)
         options_.progress(pageNumber_);

@@ -179,7 +179,7 @@ private:
     std::vector<std::vector<Value>> rows_;
     std::vector<Value> streamRow_;
     std::vector<std::unique_ptr<Prepared>> prepared_;
-    QString preparedText_;               // the text the preparations were made from
+    QStringList preparedLines_;          // the text the preparations were made from
     Connection* preparedOn_ = nullptr;   // and the connection they belong to
     Database* database_ = nullptr;
     bool active_ = false;
