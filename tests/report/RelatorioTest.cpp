@@ -23,7 +23,7 @@ std::vector<QStringList> aposCada(const reporting::Document& documento, const QS
     for (const reporting::Page& pagina : paginasDe(documento)) {
         const auto itens = textos(pagina);
         for (size_t i = 0; i < itens.size(); ++i) {
-            if (itens[i]->text != rotulo || itens[i]->font.pointSizeF() != pontos)
+            if (itens[i]->text != rotulo || itens[i]->font->pointSizeF() != pontos)
                 continue;
             QStringList seguintes;
             for (size_t j = i + 1; j < itens.size() && seguintes.size() < n; ++j)

@@ -159,13 +159,11 @@ private:
     Primitive readItem(Reader& in) {
         switch (in.get<Kind>()) {
         case Kind::Text: {
-            TextItem t;
-            t.box = in.rect();
-            t.font = fonts_.at(in.get<quint32>());
-            t.color = in.get<QRgb>();
-            t.alignment = in.get<Alignment>();
-            t.text = in.string();
-            return t;
+            const QRectF box = in.rect();
+            const SharedFont& font = fonts_.at(in.get<quint32>());
+            const QRgb color = in.get<QRgb>();
+            const Alignment alignment = in.get<Alignment>();
+            return TextItem{box, in.string(), font, color, alignment};
         }
         case Kind::Line: {
             const QRectF ends = in.rect();
@@ -193,7 +191,7 @@ private:
     }
 
     // Consecutive texts mostly share a font object, which makes the comparison cheap.
-    quint32 fontIndex(const QFont& font) {
+    quint32 fontIndex(const SharedFont& font) {
         for (size_t i = fonts_.size(); i-- > 0;) {
             if (fonts_[i] == font)
                 return static_cast<quint32>(i);
@@ -214,7 +212,7 @@ private:
     QTemporaryFile file_;
     std::vector<qint64> offsets_{0};  // page i spans [offsets_[i], offsets_[i + 1])
     std::vector<NumberedText> pageTexts_;  // in page order
-    std::vector<QFont> fonts_;
+    std::vector<SharedFont> fonts_;
     std::vector<QImage> images_;
     std::string buffer_;  // the page being written
 };

@@ -625,7 +625,7 @@ public:
             lastFace_ = resources_.face(item.font);
         }
         FontFace& face = resources_.faceAt(lastFace_);
-        const double size = item.font.pointSizeF();
+        const double size = item.font->pointSizeF();
         glyphs_.clear();
         double advance = 0;
         const QChar* text = item.text.constData();
@@ -797,7 +797,7 @@ private:
     double lineWidth_ = 1;
     int face_ = -1;
     double fontSize_ = 0;
-    QFont lastFont_;  // the font last looked up, kept across pages
+    SharedFont lastFont_;  // the font last looked up, kept across pages
     int lastFace_ = -1;
 };
 

@@ -151,7 +151,9 @@ public:
     explicit SqliteConnection(const QString& path) {
         if (!QFileInfo::exists(path))
             throw core::DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        // A connection never crosses threads, so SQLite need not lock it on every call.
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
         try {
             if (rc != SQLITE_OK)
                 fail(db_);

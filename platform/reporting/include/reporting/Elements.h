@@ -64,7 +64,7 @@ class TextElement : public Element {
 public:
     using Element::Element;
 
-    QFont font = makeFont(10);
+    SharedFont font = makeFont(10);
     QColor color = Qt::black;
     Alignment alignment = Alignment::Left;
 

@@ -18,11 +18,30 @@ namespace reporting {
 
 enum class Alignment { Left, Center, Right };
 
+// A font as the page model holds it: copies share one QFont and moves are free. QFont
+// itself has no move constructor, and a text item moves several times between its element
+// and its page.
+class SharedFont {
+public:
+    SharedFont() : SharedFont(QFont()) {}
+    SharedFont(const QFont& font) : font_(std::make_shared<const QFont>(font)) {}  // NOLINT: a font converts
+    operator const QFont&() const { return *font_; }                               // NOLINT: and back
+    const QFont* operator->() const { return font_.get(); }
+
+    // Copies of one font compare without looking inside.
+    friend bool operator==(const SharedFont& a, const SharedFont& b) {
+        return a.font_ == b.font_ || *a.font_ == *b.font_;
+    }
+
+private:
+    std::shared_ptr<const QFont> font_;
+};
+
 // One line of text drawn at the top of its box with the given horizontal alignment.
 struct TextItem {
     QRectF box;
     QString text;
-    QFont font;  // point size as printed
+    SharedFont font;  // point size as printed
     QRgb color = 0xff000000;
     Alignment alignment = Alignment::Left;
 };
