@@ -146,8 +146,12 @@ CREATE TABLE orvek_mat__conta_corrente_estoque (
     saldo_empresa            NUMERIC,
     custo_medio              NUMERIC
 );
+-- The columns after the sequence change no order: they let a material's sums over a period
+-- in a warehouse (the movement report's summary) read the index alone. None of them is
+-- ever updated, so the running figures the triggers rewrite leave the index alone.
 CREATE INDEX orvek_mat__cce_almoxarifado
-    ON orvek_mat__conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material);
+    ON orvek_mat__conta_corrente_estoque (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material,
+                                          operacao, quantidade, valor_unitario);
 CREATE INDEX orvek_mat__cce_empresa
     ON orvek_mat__conta_corrente_estoque (codigo_material, codigo_empresa, data_saldo, sequencial_material);
 CREATE INDEX orvek_mat__cce_data ON orvek_mat__conta_corrente_estoque (data_saldo);

@@ -25,6 +25,7 @@ TEST(IsoText, WritesDateAloneAtMidnightAndSecondsOtherwise) {
         {moment(2024, 3, 5), "2024-03-05"},
         {moment(2024, 3, 5, 10, 30, 15), "2024-03-05 10:30:15"},
         {moment(1899, 12, 30), "1899-12-30"},
+        {moment(999, 1, 2), "0999-01-02"},
         {moment(2024, 12, 31, 23, 59, 59), "2024-12-31 23:59:59"},
         // Half a second before midnight rounds to the next day.
         {core::DateTime(moment(2024, 12, 31).days() + 86399.6 / 86400.0), "2025-01-01"},

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace dbe {
@@ -247,14 +248,19 @@ QString isoText(core::DateTime v) {
         whole += v.days() < 0 ? -1.0 : 1.0;
     }
     const QDate date = epoch().addDays(static_cast<qint64>(whole));
-    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (seconds == 0)
-        return day;
-    return QStringLiteral("%1 %2:%3:%4")
-        .arg(day)
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (!date.isValid())
+        return {};
+    const int hour = static_cast<int>(seconds / 3600);
+    const int minute = static_cast<int>(seconds / 60 % 60);
+    const int second = static_cast<int>(seconds % 60);
+    // Written by hand: every date parameter of every execution comes through here, and the
+    // locale-aware QDate::toString cost more than some statements it bound for.
+    char text[40];
+    const int length =
+        seconds == 0 ? std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day())
+                     : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
+                                     date.day(), hour, minute, second);
+    return QString::fromLatin1(text, length);
 }
 
 bool parseIso(const QString& text, core::DateTime& out) {
