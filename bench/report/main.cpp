@@ -168,7 +168,8 @@ Execucao executa(TF_Relatorio_Movimentacao& janela, const QElapsedTimer& desde)
 // their own: the statement read to the end, the layout (statement included) and the PDF.
 // The first run pays what a session does once (preparing the statements, reading the
 // logo, cold server caches); "razao" takes the warm run, as the statement alone is timed
-// warm too, over the statement's time plus the PDF's.
+// warm too, over the statement's time plus the PDF's; "r.s/res" the same without the time
+// spent in the per-material summary ("resumo s").
 void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pdf, int rodadas)
 {
     TF_Relatorio_Movimentacao janela;
@@ -181,6 +182,15 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     janela.progresso = [&](int pagina) {
         if (pagina == 1 && abertura < 0)
             abertura = relogio.elapsed();
+    };
+    // The per-material summary (its four statements a group) timed apart, inside every run.
+    QElapsedTimer relogioResumo;
+    qint64 resumo = 0;  // microseconds
+    reporting::Band& rodapeMaterial = janela.ppReport1.groups().back()->footer;
+    rodapeMaterial.beforePrint = [&, original = rodapeMaterial.beforePrint] {
+        relogioResumo.start();
+        original();
+        resumo += relogioResumo.nsecsElapsed() / 1000;  // a group takes well under a millisecond
     };
     zeraPico();
     relogio.start();
@@ -197,6 +207,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     qint64 instrucao = std::numeric_limits<qint64>::max();
     Execucao segunda;
     segunda.ms = std::numeric_limits<qint64>::max();
+    qint64 resumoSegunda = 0;
     qint64 layout = std::numeric_limits<qint64>::max();
     qint64 escrita = std::numeric_limits<qint64>::max();
     double cpuPdf = 0;
@@ -209,9 +220,12 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
             consulta.field(0);
         instrucao = std::min(instrucao, relogio.elapsed());
 
+        resumo = 0;
         const Execucao execucao = executa(janela, relogio);
-        if (execucao.ms < segunda.ms)
+        if (execucao.ms < segunda.ms) {
             segunda = execucao;
+            resumoSegunda = resumo;
+        }
 
         // The layout again (statement, summary statements, pages), then the PDF of its pages.
         relogio.restart();
@@ -230,11 +244,14 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     const double porLinha = linhas > 0 ? segunda.ms * 1000.0 / linhas : 0;
     const double cpuPorLinha = linhas > 0 ? segunda.cpu * 1e6 / linhas : 0;
     const double razao = double(segunda.ms) / double(std::max<qint64>(1, instrucao + escrita));
+    const double razaoSemResumo =
+        double(segunda.ms - resumoSegunda / 1000) / double(std::max<qint64>(1, instrucao + escrita));
 
-    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %10.1f %10.1f %8.0f\n",
+    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %10.1f %10.1f %8.0f\n",
                 backend.toLatin1().constData(), static_cast<long long>(movimentos), periodo.nome, linhas,
                 paginas, abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
-                primeira.ms / 1000.0, segunda.ms / 1000.0, razao, porLinha, cpuPorLinha, pico);
+                primeira.ms / 1000.0, segunda.ms / 1000.0, resumoSegunda / 1e6, razao, razaoSemResumo, porLinha,
+                cpuPorLinha, pico);
     std::fflush(stdout);
     janela.Q_Relatorio.close();
 }
@@ -298,9 +315,10 @@ int main(int argc, char** argv)
                 dataModule.Database1.setParams(parametros);
                 // Logged in before the runs, as the host program is when a user opens the report.
                 dataModule.Database1.open();
-                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %9s %7s %10s %10s %8s\n", "banco",
-                            "movim.", "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s", "pdf cpu s",
-                            "1a vez s", "total s", "razao", "us/linha", "cpu us/lin", "pico MB");
+                std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %9s %9s %7s %7s %10s %10s %8s\n",
+                            "banco", "movim.", "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s",
+                            "pdf cpu s", "1a vez s", "total s", "resumo s", "razao", "r.s/res", "us/linha", "cpu us/lin",
+                            "pico MB");
                 for (const Periodo& periodo : periodos)
                     mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")), rodadas);
                 DataModule_Library = nullptr;
