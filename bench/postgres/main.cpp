@@ -7,6 +7,7 @@
 
 #include "Model.h"
 #include "PostgresWriter.h"
+#include "ScratchDatabase.h"
 #include "SqliteWriter.h"
 
 #include "U_ORVEK.h"
@@ -14,41 +15,19 @@
 #include "dbe/Database.h"
 #include "dbe/Query.h"
 #include "dbe/Session.h"
-#include "server_postgres/PostgresServer.h"
 #include "server_sqlite/SqliteServer.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <libpq-fe.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-using Conn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
-
-Conn connect(const QString& conninfo) {
-    Conn conn(PQconnectdb(conninfo.toUtf8().constData()), PQfinish);
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
-    return conn;
-}
-
-QByteArray scalar(PGconn* conn, const QByteArray& sql) {
-    PGresult* r = PQexec(conn, sql.constData());
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
-    const QString message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    const QByteArray value = ok && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-    PQclear(r);
-    if (!ok)
-        throw core::DatabaseError(message);
-    return value;
-}
+using orvek::pgtest::scalar;
 
 struct Function {
     const char* name;
@@ -202,25 +181,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: ORVEK_TEST_PG=CONNINFO bench_postgres [movimentos] [chamadas]\n");
         return 2;
     }
-    const QString name = QStringLiteral("orvek_bench_%1").arg(QCoreApplication::applicationPid());
-    const QString conninfo = admin + QStringLiteral(" dbname=") + name;
     const QString rolePassword = QUuid::createUuid().toString(QUuid::Id128);
     try {
-        scalar(connect(admin).get(), QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name).toUtf8());
-        struct Drop {
-            QString admin, name;
-            ~Drop() {
-                try {
-                    scalar(connect(admin).get(), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name).toUtf8());
-                } catch (const core::Error& e) {
-                    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-                }
-            }
-        } drop{admin, name};
-
         QElapsedTimer timer;
         timer.start();
-        orvek::server::createPostgresSchema(conninfo, rolePassword);
+        const orvek::pgtest::ScratchDatabase database(admin, rolePassword);
+        const QString& conninfo = database.conninfo();
         qint64 rows = 0;
         {
             orvek::demo::PostgresWriter writer(conninfo);
@@ -231,7 +197,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(movements), static_cast<long long>(rows), loadSeconds,
                     movements / loadSeconds);
 
-        const Conn conn = connect(conninfo);
+        const orvek::pgtest::PgConnection conn = orvek::pgtest::connectPg(conninfo);
         const int first = scalar(conn.get(), "SELECT min(codigo_material) FROM orvek_mat.material").toInt();
         const int materials =
             scalar(conn.get(), "SELECT max(codigo_material) FROM orvek_mat.material").toInt() - first + 1;

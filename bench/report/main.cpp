@@ -9,6 +9,7 @@
 
 #include "Model.h"
 #include "PostgresWriter.h"
+#include "ScratchDatabase.h"
 #include "SqliteWriter.h"
 #include "U_Datamodule_Library.h"
 #include "U_Relatorio_Movimentacao.h"
@@ -17,7 +18,6 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
-#include "server_postgres/PostgresServer.h"
 #include "server_sqlite/SqliteServer.h"
 #include "widgets/DateEdit.h"
 
@@ -27,9 +27,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUuid>
-#include <libpq-fe.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <limits>
 #include <memory>
 #include <sys/resource.h>
@@ -71,26 +71,12 @@ double cpuSegundos()
     return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
-void executaPg(const QString& conninfo, const QByteArray& sql)
-{
-    std::unique_ptr<PGconn, decltype(&PQfinish)> conexao(PQconnectdb(conninfo.toUtf8().constData()), PQfinish);
-    if (PQstatus(conexao.get()) != CONNECTION_OK)
-        throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conexao.get())).trimmed());
-    PGresult* r = PQexec(conexao.get(), sql.constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const QString mensagem = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
-    if (!ok)
-        throw core::DatabaseError(mensagem);
-}
-
 // A demo database of the given size; the target the engine opens, "sqlite:" or
 // "postgresql:". The PostgreSQL one is dropped with this object.
 class Demo {
 public:
     Demo(const QString& backend, qint64 movimentos, const QString& pgAdmin, const QString& pasta,
          const QString& senha)
-        : pgAdmin_(pgAdmin)
     {
         QElapsedTimer relogio;
         relogio.start();
@@ -102,38 +88,23 @@ public:
             modelo.write(escritor);
             alvo = QStringLiteral("sqlite:") + arquivo;
         } else {
-            nomePg_ = QStringLiteral("orvek_bench_%1_%2").arg(movimentos).arg(QCoreApplication::applicationPid());
-            executaPg(pgAdmin_, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(nomePg_).toUtf8());
-            const QString conninfo = pgAdmin_ + QStringLiteral(" dbname=") + nomePg_;
-            orvek::server::createPostgresSchema(conninfo, senha);
-            orvek::demo::PostgresWriter escritor(conninfo);
+            pg_ = std::make_unique<orvek::pgtest::ScratchDatabase>(pgAdmin, senha);
+            orvek::demo::PostgresWriter escritor(pg_->conninfo());
             modelo.write(escritor);
-            executaPg(conninfo, "ANALYZE");
-            alvo = QStringLiteral("postgresql:") + conninfo;
+            alvo = QStringLiteral("postgresql:") + pg_->conninfo();
         }
+        // What the generation freed goes back to the system, so the peaks below are the report's.
+        malloc_trim(0);
         say(QStringLiteral("%1: demo de %2 movimentos criada em %3 s")
                 .arg(backend)
                 .arg(movimentos)
                 .arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
     }
-    ~Demo()
-    {
-        if (nomePg_.isEmpty())
-            return;
-        try {
-            executaPg(pgAdmin_, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nomePg_).toUtf8());
-        } catch (const core::Error& e) {
-            say(QStringLiteral("não foi possível remover %1: %2").arg(nomePg_, e.message()));
-        }
-    }
-    Demo(const Demo&) = delete;
-    Demo& operator=(const Demo&) = delete;
 
     QString alvo;
 
 private:
-    QString pgAdmin_;
-    QString nomePg_;
+    std::unique_ptr<orvek::pgtest::ScratchDatabase> pg_;
 };
 
 struct Periodo {

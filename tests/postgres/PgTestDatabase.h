@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScratchDatabase.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -11,26 +13,14 @@ QString adminConninfo();
 
 // A new database on the test cluster with the server schema, dropped again on destruction.
 // Each test that needs PostgreSQL makes its own, so tests stay independent.
-class PgTestDatabase {
+class PgTestDatabase : public ScratchDatabase {
 public:
     // The role password the database gets unless the test gives its own.
     static constexpr const char* kRolePassword = "TESTROLEPASSWORD0123456789ABC";
 
     // Raises core::DatabaseError when the cluster refuses.
-    explicit PgTestDatabase(const QString& rolePassword = QString::fromLatin1(kRolePassword));
-    ~PgTestDatabase();
-    PgTestDatabase(const PgTestDatabase&) = delete;
-    PgTestDatabase& operator=(const PgTestDatabase&) = delete;
-
-    const QString& name() const { return name_; }
-    // Conninfo of the superuser on this database ("postgresql:" + it is an engine target).
-    const QString& conninfo() const { return conninfo_; }
-    // Runs SQL text (one or more statements) as the superuser on this database.
-    void exec(const QString& sql) const;
-
-private:
-    QString name_;
-    QString conninfo_;
+    explicit PgTestDatabase(const QString& rolePassword = QString::fromLatin1(kRolePassword))
+        : ScratchDatabase(adminConninfo(), rolePassword) {}
 };
 
 }  // namespace orvek::pgtest
