@@ -3,11 +3,13 @@
 #include "reporting/Devices.h"
 #include "reporting/Elements.h"
 
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace reporting;
 using namespace reporting::test;
@@ -119,3 +121,24 @@ TEST_F(PdfWriterTest, ShapesAndImagesArePaintedInPlace) {
 }
 
 }  // namespace
+
+// The file is written beside and renamed over the target: a new one must still read as any
+// new file of the user does, and a rewritten one keep what its owner gave it.
+TEST_F(PdfWriterTest, ANewFileFollowsTheUmaskAndARewrittenOneKeepsItsPermissions) {
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 0777;
+    };
+    Document document("Relatório");
+    document.addPage(Page{QSizeF(210, 297), {}});
+    const mode_t saved = ::umask(027);
+    const QString novo = dir.filePath("novo.pdf");
+    writePdf(document, novo);
+    ::umask(saved);
+    EXPECT_EQ(mode(novo), 0640u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0604), 0);
+    writePdf(document, file);
+    EXPECT_EQ(mode(file), 0604u);
+}
