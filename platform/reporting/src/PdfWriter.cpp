@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -647,7 +648,7 @@ public:
     void operator()(const TextItem& item) {
         if (qAlpha(item.color) == 0 || item.text.isEmpty())
             return;
-        if (lastFace_ < 0 || item.font != lastFont_) {
+        if (!lastFont_ || item.font != *lastFont_) {
             lastFont_ = item.font;
             lastFace_ = resources_.face(item.font);
         }
@@ -824,7 +825,7 @@ private:
     double lineWidth_ = 1;
     int face_ = -1;
     double fontSize_ = 0;
-    SharedFont lastFont_;  // the font last looked up, kept across pages
+    std::optional<SharedFont> lastFont_;  // the font last looked up, kept across pages
     int lastFace_ = -1;
 };
 

@@ -23,7 +23,6 @@ enum class Alignment { Left, Center, Right };
 // and its page.
 class SharedFont {
 public:
-    SharedFont() : SharedFont(QFont()) {}
     SharedFont(const QFont& font) : font_(std::make_shared<const QFont>(font)) {}  // NOLINT: a font converts
     operator const QFont&() const { return *font_; }                               // NOLINT: and back
     const QFont* operator->() const { return font_.get(); }
