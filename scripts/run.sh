@@ -11,17 +11,20 @@ mkdir -p var
 export ORVEK_CONFIG=${ORVEK_CONFIG:-$PWD/var/orvek.conf}
 if [ ! -f "$ORVEK_CONFIG" ]; then
   # The role password of the demo server is generated here, once; it lives only in this file.
-  umask 077
-  {
-    echo "[database]"
-    echo "server=sqlite:$PWD/var/demo.db"
-    echo "role_password=$(tr -dc 'A-Z0-9' </dev/urandom | head -c 29)"
-  } >"$ORVEK_CONFIG"
+  (
+    umask 077
+    {
+      echo "[database]"
+      echo "server=sqlite:$PWD/var/demo.db"
+      echo "role_password=$(tr -dc 'A-Z0-9' </dev/urandom | head -c 29)"
+    } >"$ORVEK_CONFIG"
+  )
 fi
 db=$PWD/var/demo.db
 if [ ! -f "$db" ]; then
   echo "Criando o banco de demonstração em $db ..." >&2
-  build/bin/orvek-demo --database "sqlite:$db"
+  # Private like the settings (it keeps the role's password hash); the report is not.
+  (umask 077 && build/bin/orvek-demo --database "sqlite:$db")
 fi
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then

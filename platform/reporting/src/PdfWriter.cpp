@@ -3,12 +3,10 @@
 #include "core/Errors.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
 #include <QRawFont>
 #include <QSaveFile>
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -133,30 +131,10 @@ void append32(QByteArray& d, quint32 v) {
 
 // ---- the file
 
-// Read and write for everyone, less what the process's umask takes away.
-QFileDevice::Permissions newFilePermissions() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    QFileDevice::Permissions permissions;
-    const std::pair<mode_t, QFileDevice::Permissions> bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
-        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
-        {S_IRGRP, QFileDevice::ReadGroup},
-        {S_IWGRP, QFileDevice::WriteGroup},
-        {S_IROTH, QFileDevice::ReadOther},
-        {S_IWOTH, QFileDevice::WriteOther},
-    };
-    for (const auto& [bit, permission] : bits)
-        if (!(mask & bit))
-            permissions |= permission;
-    return permissions;
-}
-
 // The file being written, with the offset of every object for the cross-reference table.
 class PdfFile {
 public:
-    explicit PdfFile(const QString& fileName)
-        : file_(fileName), fileName_(fileName), isNew_(!QFileInfo::exists(fileName)) {
+    explicit PdfFile(const QString& fileName) : file_(fileName), fileName_(fileName) {
         if (!file_.open(QIODevice::WriteOnly))
             fail();
         write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -193,10 +171,6 @@ public:
         table += "trailer\n<< /Size " + size + " /Root " + ref(root) + " /Info " + ref(info) +
                  " >>\nstartxref\n" + QByteArray::number(start) + "\n%%EOF\n";
         write(table);
-        // The temporary file behind the save is private to its owner; a new report gets
-        // what the user's umask gives any new file, so it can be shared like one.
-        if (isNew_ && !file_.setPermissions(newFilePermissions()))
-            fail();
         if (!file_.commit())
             fail();
     }
@@ -219,7 +193,6 @@ private:
 
     QSaveFile file_;
     QString fileName_;
-    bool isNew_;
     qint64 position_ = 0;
     std::vector<qint64> offsets_;  // by object number - 1
 };
