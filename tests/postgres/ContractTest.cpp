@@ -1,15 +1,21 @@
-// The server contract on PostgreSQL, called as the dialect adapter emits it: functions on a
-// hand-made ledger, per-connection state, value lists, the role, error messages.
+// The server contract, held to the same figures on SQLite and PostgreSQL: each test body
+// runs once per server, on a fresh database, through the engine's drivers. Statements are
+// written in PostgreSQL's form; on SQLite "s.x" becomes "s__x" and "$N" becomes "?N", as
+// the dialect adapter emits them.
 
 #include "PgTestDatabase.h"
 
 #include "core/Errors.h"
 #include "dbe/Driver.h"
+#include "server_sqlite/SqliteServer.h"
 
-#include <QVariant>
-#include <functional>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -18,16 +24,28 @@ namespace {
 using dbe::Value;
 using ::testing::HasSubstr;
 
+enum class Server { SQLite, PostgreSQL };
+
+QString backendText(Server server, const QString& sql) {
+    if (server == Server::PostgreSQL)
+        return sql;
+    static const QRegularExpression schema(QStringLiteral("\\b(orvek(?:_mat|_fis|_ger|_fin)?)\\."),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression placeholder(QStringLiteral("\\$(\\d+)"));
+    return QString(sql).replace(schema, QStringLiteral("\\1__")).replace(placeholder, QStringLiteral("?\\1"));
+}
+
 class Session {
 public:
-    explicit Session(const QString& conninfo) {
+    Session(Server server, const QString& serverName) : server_(server) {
         dbe::ParamList params;
-        params.setValue(QStringLiteral("SERVER NAME"), conninfo);
-        conn_ = dbe::driver(QStringLiteral("POSTGRESQL")).connect(params);
+        params.setValue(QStringLiteral("SERVER NAME"), serverName);
+        conn_ = dbe::driver(server == Server::SQLite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRESQL"))
+                    .connect(params);
     }
     // First column of the first row (null when there is none).
     Value value(const QString& sql, const std::vector<Value>& args = {}) {
-        auto s = conn_->prepare(sql);
+        auto s = conn_->prepare(backendText(server_, sql));
         for (size_t i = 0; i < args.size(); ++i)
             s->bind(static_cast<int>(i) + 1, args[i]);
         s->execute();
@@ -42,8 +60,14 @@ public:
         }
         return {};
     }
+    // The message the user is shown for the failure of sql ("" when it succeeded).
+    QString shownError(const QString& sql, const std::vector<Value>& args = {}) {
+        const QString raw = error(sql, args);
+        return raw.isEmpty() ? raw : value(QStringLiteral("SELECT orvek.pkg_erro__mensagem_erro($1)"), {Value::text(raw)}).toString();
+    }
 
 private:
+    Server server_;
     std::unique_ptr<dbe::Connection> conn_;
 };
 
@@ -53,18 +77,36 @@ Value day(const char* iso) {
     return Value::dateTime(d);
 }
 
-const char* const kCatalogue =
-    "INSERT INTO orvek_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta');"
-    "INSERT INTO orvek_mat.unidade_medida VALUES ('UN', 'Unidade');"
-    "INSERT INTO orvek_mat.familia VALUES (1, 'Ferragens');"
-    "INSERT INTO orvek_mat.grupo VALUES (1, 1, 'Parafusos');"
-    "INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo)"
-    " VALUES (10, 'PARAFUSO', 'UN', 1, 1), (11, 'PORCA', 'UN', 1, 1);"
-    "INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
-    " VALUES (1, 1, 'Central', 'Central'), (2, 1, 'Obra', 'Obra');";
+// A figure as the shortest decimal that reads back as the same double: "690.6", never
+// "690.5999999999992".
+QString decimal(const Value& v) {
+    return v.isNull() ? QStringLiteral("null") : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
 
-// The SQLite server's hand-made ledger, so both servers are held to the same figures.
-// Material 10, company 1, warehouses 1 and 2:
+const char* const kCatalogue[] = {
+    "INSERT INTO orvek_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa'), (2, 'Beta')",
+    "INSERT INTO orvek_mat.unidade_medida VALUES ('UN', 'Unidade')",
+    "INSERT INTO orvek_mat.familia VALUES (1, 'Ferragens')",
+    "INSERT INTO orvek_mat.grupo VALUES (1, 1, 'Parafusos')",
+    "INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo)"
+    " VALUES (10, 'PARAFUSO', 'UN', 1, 1), (11, 'PORCA', 'UN', 1, 1)",
+    "INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
+    " VALUES (1, 1, 'Central', 'Central'), (2, 1, 'Obra', 'Obra')",
+};
+
+struct Movement {
+    int seq;
+    const char* date;
+    const char* operation;
+    const char* quantity;  // decimal text, as a user types it
+    const char* unit;      // nullptr: no unit value
+    int warehouse;
+    const char* kind;
+    int material = 10;
+    int company = 1;
+};
+
+// Material 10, company 1, warehouses 1 and 2; figures worked out by hand:
 //   seq date        move                 wh1  wh2  company qty  average
 //   1   2024-01-10  E 10 @ 5   wh1        10        10          5
 //   2   2024-01-15  E 10 @ 8   wh2             10   20          6.5
@@ -74,26 +116,73 @@ const char* const kCatalogue =
 //   6   2024-02-01  E  3 @ 99 TRA wh2          13   20          7.2   transfers keep it
 //   7   2024-03-01  S 30       wh2            -17  -10          7.2
 //   8   2024-03-05  E 15 @ 4   wh2             -2    5          4     stock below zero has no value
-// Inserted out of order (seq 4 last) in two statements, so the recomputation of later rows
-// is exercised too.
-const char* const kLedger =
-    "INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa, codigo_material,"
-    " codigo_almoxarifado, data_saldo, documento, operacao, especie, quantidade, valor_unitario) VALUES"
-    " (1, 1, 10, 1, '2024-01-10', 'DOC', 'E', 'NFE', 10, 5),"
-    " (2, 1, 10, 2, '2024-01-15', 'DOC', 'E', 'NFE', 10, 8),"
-    " (3, 1, 10, 1, '2024-01-20', 'DOC', 'S', 'REQ', 4, NULL),"
-    " (5, 1, 10, 1, '2024-02-01', 'DOC', 'S', 'TRA', 3, 7.2),"
-    " (6, 1, 10, 2, '2024-02-01', 'DOC', 'E', 'TRA', 3, 99),"
-    " (7, 1, 10, 2, '2024-03-01', 'DOC', 'S', 'REQ', 30, NULL),"
-    " (8, 1, 10, 2, '2024-03-05', 'DOC', 'E', 'NFE', 15, 4);"
-    "INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa, codigo_material,"
-    " codigo_almoxarifado, data_saldo, documento, operacao, especie, quantidade, valor_unitario) VALUES"
-    " (4, 1, 10, 1, '2024-02-01', 'DOC', 'E', 'AJE', 4, 10);";
+const std::vector<Movement> kLedger = {
+    {1, "2024-01-10", "E", "10", "5", 1, "NFE"},
+    {2, "2024-01-15", "E", "10", "8", 2, "NFE"},
+    {3, "2024-01-20", "S", "4", nullptr, 1, "REQ"},
+    {4, "2024-02-01", "E", "4", "10", 1, "AJE"},
+    {5, "2024-02-01", "S", "3", "7.2", 1, "TRA"},
+    {6, "2024-02-01", "E", "3", "99", 2, "TRA"},
+    {7, "2024-03-01", "S", "30", nullptr, 2, "REQ"},
+    {8, "2024-03-05", "E", "15", "4", 2, "NFE"},
+};
 
 const char* const kSaldoAnterior = "SELECT orvek_mat.saldo_anterior($1, $2, $3)";
 const char* const kEstoqueAtual = "SELECT orvek_mat.estoque_atual_almoxarifado($1, $2, $3)";
 const char* const kCustoMedio = "SELECT orvek_mat.custo_medio($1, $2, $3)";
 const char* const kCustoMedioAnterior = "SELECT orvek_mat.custo_medio_anterior($1, $2, $3)";
+
+Value number(const char* text) {
+    return text ? Value::floating(QString::fromLatin1(text).toDouble()) : Value();
+}
+
+class Contract : public ::testing::TestWithParam<Server> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Server::PostgreSQL)
+            ORVEK_REQUIRE_PG();
+        db_ = newDatabase();
+    }
+
+    // A fresh database of the server with the catalogue; returns its server name.
+    QString newDatabase() {
+        QString name;
+        if (GetParam() == Server::SQLite) {
+            orvek::server::registerSqliteServer();
+            name = dirs_.emplace_back(std::make_unique<QTemporaryDir>())->filePath(QStringLiteral("estoque.db"));
+            orvek::server::createSqliteDatabase(name, QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword));
+        } else {
+            name = pgDbs_.emplace_back(std::make_unique<orvek::pgtest::PgTestDatabase>())->conninfo();
+        }
+        Session s(GetParam(), name);
+        for (const char* sql : kCatalogue)
+            s.exec(QString::fromLatin1(sql));
+        return name;
+    }
+
+    Session connect(const QString& database = {}) const {
+        return Session(GetParam(), database.isEmpty() ? db_ : database);
+    }
+
+    static void insert(Session& s, const Movement& m) {
+        s.exec(QStringLiteral("INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa,"
+                              " codigo_material, codigo_almoxarifado, data_saldo, documento, operacao, especie,"
+                              " quantidade, valor_unitario) VALUES ($1, $2, $3, $4, $5, 'DOC', $6, $7, $8, $9)"),
+               {Value::integer(m.seq), Value::integer(m.company), Value::integer(m.material),
+                Value::integer(m.warehouse), day(m.date), Value::text(QString::fromLatin1(m.operation)),
+                Value::text(QString::fromLatin1(m.kind)), number(m.quantity), number(m.unit)});
+    }
+    static void insert(Session& s, const std::vector<Movement>& ledger) {
+        for (const Movement& m : ledger)
+            insert(s, m);
+    }
+
+    QString db_;
+
+private:
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs_;
+    std::vector<std::unique_ptr<orvek::pgtest::PgTestDatabase>> pgDbs_;
+};
 
 void expectFigure(const Value& got, std::optional<double> expected, const std::string& where) {
     ASSERT_EQ(got.isNull(), !expected.has_value()) << where;
@@ -102,27 +191,16 @@ void expectFigure(const Value& got, std::optional<double> expected, const std::s
     }
 }
 
-class PgContract : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ORVEK_REQUIRE_PG();
-        db = std::make_unique<orvek::pgtest::PgTestDatabase>();
-        db->exec(QString::fromLatin1(kCatalogue));
-    }
-    Session connect() const { return Session(db->conninfo()); }
-    std::unique_ptr<orvek::pgtest::PgTestDatabase> db;
-};
-
-TEST_F(PgContract, BalancesBeforeAndAtADate) {
-    db->exec(QString::fromLatin1(kLedger));
+TEST_P(Contract, BalancesBeforeAndAtADate) {
     Session s = connect();
+    insert(s, kLedger);
     struct Case {
         const char* sql;
         int warehouse;
         const char* date;
         std::optional<double> expected;
     } cases[] = {
-        {kSaldoAnterior, 1, "2024-01-10", std::nullopt},
+        {kSaldoAnterior, 1, "2024-01-10", std::nullopt},  // nothing before the first movement
         {kSaldoAnterior, 1, "2024-01-11", 10},
         {kEstoqueAtual, 1, "2024-01-09", std::nullopt},
         {kEstoqueAtual, 1, "2024-01-10", 10},
@@ -134,15 +212,16 @@ TEST_F(PgContract, BalancesBeforeAndAtADate) {
         {kSaldoAnterior, 2, "2024-03-05", -17},
         {kEstoqueAtual, 2, "2025-12-31", -2},
         {kEstoqueAtual, 2, "2024-03-04 23:59:59", -17},
+        {kSaldoAnterior, 1, "2024-02-01 00:00:00", 6},  // midnight is the plain date
     };
     for (const Case& c : cases)
         expectFigure(s.value(QString::fromLatin1(c.sql), {Value::integer(10), Value::integer(c.warehouse), day(c.date)}),
                      c.expected, std::string(c.sql) + " wh " + std::to_string(c.warehouse) + " " + c.date);
 }
 
-TEST_F(PgContract, AverageCostMovesWithValuedEntriesOnly) {
-    db->exec(QString::fromLatin1(kLedger));
+TEST_P(Contract, AverageCostMovesWithValuedEntriesOnly) {
     Session s = connect();
+    insert(s, kLedger);
     struct Case {
         const char* sql;
         const char* date;
@@ -152,11 +231,11 @@ TEST_F(PgContract, AverageCostMovesWithValuedEntriesOnly) {
         {kCustoMedio, "2024-01-10", 5.0},
         {kCustoMedioAnterior, "2024-01-15", 5.0},
         {kCustoMedio, "2024-01-15", 6.5},
-        {kCustoMedio, "2024-01-20", 6.5},
+        {kCustoMedio, "2024-01-20", 6.5},  // an exit keeps it
         {kCustoMedioAnterior, "2024-02-01", 6.5},
-        {kCustoMedio, "2024-02-01", 7.2},
+        {kCustoMedio, "2024-02-01", 7.2},  // the transfer pair at 99 does not move it
         {kCustoMedio, "2024-03-01", 7.2},
-        {kCustoMedio, "2024-03-05", 4.0},
+        {kCustoMedio, "2024-03-05", 4.0},  // after stock below zero, restarts at the entry
         {kCustoMedioAnterior, "2024-01-10", std::nullopt},
     };
     // The company arrives as a floating-point number, as the module binds it.
@@ -164,44 +243,109 @@ TEST_F(PgContract, AverageCostMovesWithValuedEntriesOnly) {
         expectFigure(s.value(QString::fromLatin1(c.sql), {Value::integer(10), day(c.date), Value::floating(1)}),
                      c.expected, std::string(c.sql) + " " + c.date);
     EXPECT_TRUE(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(10), day("2024-12-31"), Value::integer(2)})
-                    .isNull());
+                    .isNull()) << "other company";
 
     // Exit first, then an entry that only covers the shortfall, then a valued entry.
-    db->exec(QStringLiteral(
-        "INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa, codigo_material,"
-        " codigo_almoxarifado, data_saldo, operacao, especie, quantidade, valor_unitario) VALUES"
-        " (20, 1, 11, 1, '2024-05-01', 'S', 'REQ', 5, NULL), (21, 1, 11, 1, '2024-05-02', 'E', 'NFE', 5, 2),"
-        " (22, 1, 11, 1, '2024-05-03', 'E', 'NFE', 5, 3)"));
+    insert(s, {{20, "2024-05-01", "S", "5", nullptr, 1, "REQ", 11},
+               {21, "2024-05-02", "E", "5", "2", 1, "NFE", 11},
+               {22, "2024-05-03", "E", "5", "3", 1, "NFE", 11}});
     EXPECT_TRUE(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-02"), Value::integer(1)})
                     .isNull());
-    EXPECT_EQ(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-03"), Value::integer(1)}),
-              Value::floating(3));
+    expectFigure(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-03"), Value::integer(1)}),
+                 3.0, "after the valued entry");
 }
 
-TEST_F(PgContract, TheLedgerOnlyGrows) {
-    db->exec(QString::fromLatin1(kLedger));
+TEST_P(Contract, NullArgumentsGiveNullAndDayFirstDatesNeedTheSessionSettings) {
     Session s = connect();
-    EXPECT_THAT(s.error(QStringLiteral("UPDATE orvek_mat.conta_corrente_estoque SET quantidade = 1")).toStdString(),
-                HasSubstr("append-only"));
-    EXPECT_THAT(s.error(QStringLiteral("DELETE FROM orvek_mat.conta_corrente_estoque")).toStdString(),
-                HasSubstr("append-only"));
+    insert(s, kLedger);
+    EXPECT_TRUE(s.value(QString::fromLatin1(kSaldoAnterior), {Value::integer(10), Value::integer(1), Value()}).isNull());
+    EXPECT_TRUE(s.value(QString::fromLatin1(kCustoMedio), {Value(), day("2024-12-31"), Value::integer(1)}).isNull());
+    const Value dayFirst = Value::text(QStringLiteral("31/12/2024"));
+    EXPECT_EQ(s.shownError(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), dayFirst}),
+              QStringLiteral("Data inválida."));
+    s.exec(QStringLiteral("SELECT orvek.set_nls_parameters()"));
+    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), dayFirst}), 7,
+                 "31/12/2024 after SET_NLS_PARAMETERS");
 }
 
-TEST_F(PgContract, CompanyIsPerConnection) {
+TEST_P(Contract, MovementsInsertedOutOfDateOrderGiveTheSameFigures) {
+    // An entry dated before most of the ledger, inserted last in one database and in date
+    // order in the other. By hand: balance of wh1 becomes 17 at the end, and the average
+    // after it is (10*5 + 10*11) / 20 = 8.
+    std::vector<Movement> byDate = kLedger;
+    byDate.push_back({9, "2024-01-12", "E", "10", "11", 1, "NFE"});
+    std::stable_sort(byDate.begin(), byDate.end(),
+                     [](const Movement& a, const Movement& b) { return qstrcmp(a.date, b.date) < 0; });
+    const std::vector<Movement> reversed(byDate.rbegin(), byDate.rend());
+
+    Session a = connect();
+    Session b = connect(newDatabase());
+    insert(a, byDate);
+    insert(b, reversed);
+
+    expectFigure(b.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), day("2024-12-31")}),
+                 17, "final balance");
+    expectFigure(b.value(QString::fromLatin1(kCustoMedio), {Value::integer(10), day("2024-01-12"), Value::integer(1)}),
+                 8.0, "average after the late entry");
+    for (const char* date : {"2024-01-10", "2024-01-12", "2024-01-15", "2024-01-20", "2024-02-01", "2024-03-01",
+                             "2024-03-05", "2024-12-31"}) {
+        for (const char* sql : {kSaldoAnterior, kEstoqueAtual})
+            for (int wh : {1, 2}) {
+                const std::vector<Value> args = {Value::integer(10), Value::integer(wh), day(date)};
+                EXPECT_EQ(decimal(a.value(QString::fromLatin1(sql), args)), decimal(b.value(QString::fromLatin1(sql), args)))
+                    << sql << " " << date;
+            }
+        for (const char* sql : {kCustoMedio, kCustoMedioAnterior}) {
+            const std::vector<Value> args = {Value::integer(10), day(date), Value::integer(1)};
+            const Value expected = a.value(QString::fromLatin1(sql), args);
+            expectFigure(b.value(QString::fromLatin1(sql), args),
+                         expected.isNull() ? std::nullopt : std::optional<double>(expected.toDouble()),
+                         std::string(sql) + " " + date);
+        }
+    }
+}
+
+TEST_P(Contract, TheLedgerOnlyGrows) {
+    Session s = connect();
+    insert(s, kLedger);
+    const QString shown = QStringLiteral("Movimentos de estoque não podem ser alterados nem excluídos.");
+    EXPECT_EQ(s.shownError(QStringLiteral("UPDATE orvek_mat.conta_corrente_estoque SET quantidade = 1"
+                                          " WHERE sequencial_material = 1")),
+              shown);
+    EXPECT_EQ(s.shownError(QStringLiteral("DELETE FROM orvek_mat.conta_corrente_estoque WHERE sequencial_material = 1")),
+              shown);
+    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), day("2024-01-10")}),
+                 10, "first movement kept");
+}
+
+TEST_P(Contract, ViewCarriesTheReportColumns) {
+    Session s = connect();
+    insert(s, kLedger);
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.v_conta_corrente_estoque"
+                                     " WHERE codigo_familia = 1 AND codigo_grupo = 1 AND descricao_almoxarifado = 'Obra'"
+                                     " AND data_saldo BETWEEN $1 AND $2"),
+                      {day("2024-02-01"), day("2024-03-31")}).toInt64(), 3);
+    expectFigure(s.value(QStringLiteral("SELECT valor_total FROM orvek_mat.v_conta_corrente_estoque"
+                                        " WHERE sequencial_material = 4")),
+                 40.0, "valor_total");
+}
+
+TEST_P(Contract, CompanyIsPerConnection) {
     Session a = connect();
     Session b = connect();
     const QString get = QStringLiteral("SELECT orvek.pkg_orvek__get_empresa()");
-    EXPECT_TRUE(a.value(get).isNull());
-    a.exec(QStringLiteral("SELECT orvek.pkg_orvek__set_empresa($1)"), {Value::floating(2)});
-    b.exec(QStringLiteral("SELECT orvek.pkg_orvek__set_empresa($1)"), {Value::integer(1)});
+    const QString set = QStringLiteral("SELECT orvek.pkg_orvek__set_empresa($1)");
+    EXPECT_TRUE(a.value(get).isNull()) << "none before it is set";
+    a.exec(set, {Value::floating(2)});
+    EXPECT_TRUE(b.value(get).isNull());
+    b.exec(set, {Value::integer(1)});
     EXPECT_EQ(a.value(get), Value::integer(2));
     EXPECT_EQ(b.value(get), Value::integer(1));
-    EXPECT_THAT(a.error(QStringLiteral("SELECT orvek.pkg_orvek__set_empresa($1)"), {Value::floating(1.5)}).toStdString(),
-                HasSubstr("invalid number"));
+    EXPECT_EQ(a.shownError(set, {Value::floating(1.5)}), QStringLiteral("Número inválido."));
     EXPECT_EQ(a.value(get), Value::integer(2));
 }
 
-TEST_F(PgContract, ValueListsArePrivateToEachConnection) {
+TEST_P(Contract, ValueListsAndHandOverRowsArePrivateToEachConnection) {
     Session a = connect();
     Session b = connect();
     const QString insert = QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( $1 , $2 )");
@@ -210,101 +354,55 @@ TEST_F(PgContract, ValueListsArePrivateToEachConnection) {
     b.exec(insert, {Value::integer(1), Value::text(QStringLiteral("16"))});
     b.exec(insert, {Value::integer(1), Value::text(QStringLiteral("16"))});
     EXPECT_EQ(a.value(count), Value::integer(1));
-    EXPECT_EQ(b.value(count), Value::integer(2));
-    EXPECT_EQ(a.value(QStringLiteral("SELECT numero FROM orvek.clausula_in")), Value::floating(15));
+    EXPECT_EQ(b.value(count), Value::integer(2)) << "duplicates are kept";
+    EXPECT_EQ(decimal(a.value(QStringLiteral("SELECT numero FROM orvek.clausula_in"))), QStringLiteral("15"));
+    // The report's filter compares the list with integer group codes.
+    EXPECT_EQ(b.value(QStringLiteral("SELECT count(*) FROM orvek_mat.grupo"
+                                     " WHERE codigo_grupo + 15 IN (select numero from orvek.clausula_in c where c.chave = 1)")),
+              Value::integer(1));
 
     b.exec(QStringLiteral("DELETE FROM ORVEK.CLAUSULA_IN WHERE CHAVE = $1"), {Value::integer(1)});
     EXPECT_EQ(b.value(count), Value::integer(0));
-    EXPECT_EQ(a.value(count), Value::integer(1));
+    EXPECT_EQ(a.value(count), Value::integer(1)) << "another connection's list is untouched";
 
-    // Hand-over rows are private too.
     a.exec(QStringLiteral("INSERT INTO orvek.orvek_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
     EXPECT_EQ(b.value(QStringLiteral("SELECT count(*) FROM orvek.orvek_session")), Value::integer(0));
     EXPECT_EQ(a.value(QStringLiteral("select c_value from orvek.orvek_session where name like '*BDE*%' order by n_value")),
               Value::text(QStringLiteral("2")));
 }
 
-TEST_F(PgContract, ValueListTextIsConvertedByTheSessionSettings) {
+TEST_P(Contract, ErrorsOfTheServerAreShownInTheUsersWords) {
     Session s = connect();
-    const QString insertDate = QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( $1 , $2 )");
-    const QString insertNumber = QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( $1 , $2 )");
-    EXPECT_THAT(s.error(insertDate, {Value::integer(2), Value::text(QStringLiteral("15/03/2024"))}).toStdString(),
-                HasSubstr("out of range"));
-    s.exec(QStringLiteral("SELECT orvek.set_nls_parameters()"));
-    s.exec(insertDate, {Value::integer(2), Value::text(QStringLiteral("15/03/2024 10:20:30"))});
-    s.exec(insertDate, {Value::integer(2), Value::text(QStringLiteral("2024-03-16"))});
-    EXPECT_EQ(s.value(QStringLiteral("SELECT min(data) FROM orvek.clausula_in WHERE chave = 2")),
-              day("2024-03-15 10:20:30"));
-    // Results keep the form the driver reads.
-    EXPECT_EQ(s.value(QStringLiteral("SELECT max(data) FROM orvek.clausula_in")), day("2024-03-16"));
-    EXPECT_THAT(s.error(insertNumber, {Value::integer(3), Value::text(QStringLiteral("abc"))}).toStdString(),
-                HasSubstr("invalid input syntax for type numeric"));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek.clausula_in WHERE chave = 3")), Value::integer(0));
-}
-
-TEST_F(PgContract, RoleIsEnabledOnlyWithItsPassword) {
-    const QString login = QStringLiteral("orvek_mod_%1").arg(db->name());
-    db->exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT PASSWORD 'abc1234'; GRANT orvek_user TO %1").arg(login));
-    Session s(db->conninfo() + QStringLiteral(" user=%1 password=abc1234").arg(login));
-    const QString wrong = QStringLiteral("WR0NGPASSW0RD");
-    const QString error = s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)});
-    const QString unknown = s.error(QStringLiteral("SELECT set_role('OUTRO', $1)"), {Value::text(wrong)});
-    EXPECT_EQ(error.section(u'\n', 0, 0),
-              QStringLiteral("ERROR:  role not enabled: invalid password for role 'ORVEK_USER'"));
-    EXPECT_THAT(unknown.toStdString(), HasSubstr("role not enabled: role 'OUTRO' does not exist"));
-    EXPECT_FALSE(error.contains(wrong));
-    EXPECT_FALSE(unknown.contains(wrong));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT orvek.pkg_erro__mensagem_erro($1)"), {Value::text(error)}),
-              Value::text(QStringLiteral("Não foi possível habilitar a função de acesso do sistema.")));
-
-    // Without the role the login reads nothing; with it, the module's tables.
-    EXPECT_THAT(s.error(QStringLiteral("SELECT count(*) FROM orvek_mat.material")).toStdString(),
-                HasSubstr("permission denied"));
-    s.exec(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"),
-           {Value::text(QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword))});
-    s.exec(QStringLiteral("SET ROLE ORVEK_USER"));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.material")), Value::integer(2));
-    s.exec(QStringLiteral("INSERT INTO orvek.clausula_in (chave, numero) VALUES (1, 5)"));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek.clausula_in")), Value::integer(1));
-    EXPECT_THAT(s.error(QStringLiteral("SELECT sal FROM orvek.papel")).toStdString(), HasSubstr("permission denied"));
-    db->exec(QStringLiteral("DROP OWNED BY %1; REVOKE orvek_user FROM %1").arg(login));
-}
-
-TEST_F(PgContract, ErrorMessagesKnownPatternsAndDefault) {
-    Session s = connect();
-    const QString mensagem = QStringLiteral("select orvek.pkg_erro__mensagem_erro($1) mensagem");
-    const QString duplicate = s.error(QStringLiteral("INSERT INTO orvek_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'B')"));
-    const QString badNumber = s.error(QStringLiteral("SELECT 'x'::numeric"));
-    const QString badDate = s.error(QStringLiteral("SELECT '31/02/2024'::timestamp"));
-    const QString longLine = QString(250, u'x');
     struct Case {
-        Value raw;
-        Value shown;
+        const char* sql;
+        const char* shown;
     } cases[] = {
-        {Value::text(duplicate), Value::text(QStringLiteral("Registro já cadastrado: a informação não pode ser duplicada."))},
-        {Value::text(QStringLiteral("ERROR:  insert or update on table \"x\" VIOLATES FOREIGN KEY constraint \"y\"")),
-         Value::text(QStringLiteral("Operação não permitida: o registro está relacionado a outras informações."))},
-        {Value::text(badNumber), Value::text(QStringLiteral("Número inválido."))},
-        {Value::text(badDate), Value::text(QStringLiteral("Data inválida."))},
-        {Value::text(QStringLiteral("ERROR:  disk full\nDETAIL:  x")),
-         Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\nERROR:  disk full"))},
-        {Value::text(longLine), Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\n") + longLine.left(200) +
-                                            QStringLiteral("..."))},
-        {Value(), Value()},
+        {"INSERT INTO orvek_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'B')",
+         "Registro já cadastrado: a informação não pode ser duplicada."},
+        {"INSERT INTO orvek_mat.grupo VALUES (2, 99, 'Sem família')",
+         "Operação não permitida: o registro está relacionado a outras informações."},
+        {"SELECT orvek.pkg_orvek__set_empresa('x')", "Número inválido."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.value(mensagem, {c.raw}), c.shown) << c.raw.toString().toStdString();
+        EXPECT_EQ(s.shownError(QString::fromLatin1(c.sql)), QString::fromUtf8(c.shown)) << c.sql;
+
+    const QString mensagem = QStringLiteral("select orvek.pkg_erro__mensagem_erro($1) mensagem");
+    const QString longLine = QString(250, u'x');
+    EXPECT_EQ(s.value(mensagem, {Value::text(QStringLiteral("disk full\nDETAIL:  x"))}),
+              Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\ndisk full")));
+    EXPECT_EQ(s.value(mensagem, {Value::text(longLine)}),
+              Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\n") + longLine.left(200) + QStringLiteral("...")));
+    EXPECT_TRUE(s.value(mensagem, {Value()}).isNull());
 }
 
-TEST_F(PgContract, InconsistenciesRecordedForTheCurrentCompanyThenCleared) {
-    db->exec(QStringLiteral(
-        "UPDATE orvek_mat.almoxarifado SET codigo_empresa = 2 WHERE codigo_almoxarifado = 2;"
-        "INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa, codigo_material,"
-        " codigo_almoxarifado, data_saldo, documento, operacao, especie, quantidade, valor_unitario) VALUES"
-        " (1, 1, 10, 1, '2024-01-02', 'N1', 'E', 'AJE', 5, NULL),"
-        " (2, 1, 10, 1, '2024-01-03', 'R1', 'S', 'REQ', 8, 1),"
-        " (3, 2, 10, 2, '2024-01-02', 'N2', 'E', 'NFE', 5, 3)"));
+TEST_P(Contract, InconsistenciesRecordedForTheCurrentCompanyThenCleared) {
     Session s = connect();
+    s.exec(QStringLiteral("INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
+                          " VALUES (3, 2, 'Beta', 'Beta')"));
+    // Company 1: an entry without value, then an exit beyond the stock. Company 2: fine.
+    insert(s, {{1, "2024-01-02", "E", "5", nullptr, 1, "AJE"},
+               {2, "2024-01-03", "S", "8", "1", 1, "REQ"},
+               {3, "2024-01-02", "E", "5", "3", 3, "NFE", 10, 2}});
     const QString count = QStringLiteral("SELECT count(*) FROM orvek_fis.inconsistencia_contabilizacao");
     const QString grava = QStringLiteral("SELECT orvek_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
     const QString setEmpresa = QStringLiteral("SELECT orvek.pkg_orvek__set_empresa($1)");
@@ -326,7 +424,7 @@ TEST_F(PgContract, InconsistenciesRecordedForTheCurrentCompanyThenCleared) {
     EXPECT_EQ(s.value(count), Value::integer(0));
 }
 
-TEST_F(PgContract, NumericCodesSearchedAsText) {
+TEST_P(Contract, NumericCodesSearchedAsText) {
     Session s = connect();
     struct Case {
         const char* where;
@@ -346,5 +444,46 @@ TEST_F(PgContract, NumericCodesSearchedAsText) {
     // Text keeps its own functions.
     EXPECT_EQ(s.value(QStringLiteral("SELECT upper('ação')")), Value::text(QStringLiteral("AÇÃO")));
 }
+
+TEST_P(Contract, RoleIsEnabledOnlyWithItsPassword) {
+    Session s = connect();
+    const QString wrong = QStringLiteral("WR0NGPASSW0RD");
+    const QString error = s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)});
+    const QString unknown = s.error(QStringLiteral("SELECT set_role('OUTRO', $1)"), {Value::text(wrong)});
+    EXPECT_THAT(error.toStdString(), HasSubstr("role not enabled: invalid password for role 'ORVEK_USER'"));
+    EXPECT_THAT(unknown.toStdString(), HasSubstr("role not enabled: role 'OUTRO' does not exist"));
+    EXPECT_FALSE(error.contains(wrong)) << "the password must not be shown";
+    EXPECT_FALSE(unknown.contains(wrong));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT orvek.pkg_erro__mensagem_erro($1)"), {Value::text(error)}),
+              Value::text(QStringLiteral("Não foi possível habilitar a função de acesso do sistema.")));
+    EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('orvek_user', $1)"),
+                      {Value::text(QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword))}),
+              QString());
+}
+
+// A login without the role reads nothing; with it, the module's tables.
+TEST(PostgresRole, GrantsTheModulesTablesOnlyOnceEnabled) {
+    ORVEK_REQUIRE_PG();
+    orvek::pgtest::PgTestDatabase db;
+    db.exec(QString::fromLatin1(kCatalogue[0]));
+    const QString login = QStringLiteral("orvek_mod_%1").arg(db.name());
+    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT PASSWORD 'abc1234'; GRANT orvek_user TO %1").arg(login));
+    Session s(Server::PostgreSQL, db.conninfo() + QStringLiteral(" user=%1 password=abc1234").arg(login));
+    EXPECT_THAT(s.error(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")).toStdString(),
+                HasSubstr("permission denied"));
+    s.exec(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"),
+           {Value::text(QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword))});
+    s.exec(QStringLiteral("SET ROLE ORVEK_USER"));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")), Value::integer(2));
+    s.exec(QStringLiteral("INSERT INTO orvek.clausula_in (chave, numero) VALUES (1, 5)"));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek.clausula_in")), Value::integer(1));
+    EXPECT_THAT(s.error(QStringLiteral("SELECT sal FROM orvek.papel")).toStdString(), HasSubstr("permission denied"));
+    db.exec(QStringLiteral("DROP OWNED BY %1; REVOKE orvek_user FROM %1").arg(login));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Contract, ::testing::Values(Server::SQLite, Server::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Server>& info) {
+                             return info.param == Server::SQLite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace

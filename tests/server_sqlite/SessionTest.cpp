@@ -20,22 +20,6 @@ const char* const kInsertNumero = "INSERT INTO orvek__clausula_in ( CHAVE , NUME
 const char* const kInsertData = "INSERT INTO orvek__clausula_in ( CHAVE , DATA ) VALUES ( ?1 , ?2 )";
 const char* const kCountKey1 = "SELECT count(*) FROM orvek__clausula_in WHERE chave = 1";
 
-TEST_F(Session, ValueListIsPrivateToEachConnection)
-{
-    a.exec(kInsertNumero, {1, "15"});
-    a.exec(kInsertNumero, {1, "15"});
-    b.exec(kInsertNumero, {1, "7"});
-    EXPECT_EQ(a.value(kCountKey1).toInt(), 2) << "duplicates are kept";
-    EXPECT_EQ(b.value(kCountKey1).toInt(), 1);
-    EXPECT_EQ(a.value("SELECT sum(numero) FROM orvek__clausula_in c WHERE c.chave = 1").toInt(), 30);
-
-    a.exec("DELETE FROM orvek__clausula_in WHERE CHAVE = ?1", {1});
-    EXPECT_EQ(a.value(kCountKey1).toInt(), 0);
-    EXPECT_EQ(b.value(kCountKey1).toInt(), 1) << "another connection's list is untouched";
-    // The report's filter compares the list with integer group codes.
-    EXPECT_EQ(b.value("SELECT 1 WHERE 7 IN (select numero from orvek__clausula_in c where c.chave = 1)").toInt(), 1);
-}
-
 TEST_F(Session, ValueListConvertsTextWithTheSessionSettings)
 {
     struct Case {
@@ -102,15 +86,6 @@ TEST_F(Session, UpperAndLowerChangeAccentedLetters)
     EXPECT_EQ(a.value("SELECT upper(?1)", {"ação é útil"}).toString(), "AÇÃO É ÚTIL");
     EXPECT_EQ(a.value("SELECT lower(?1)", {"ÇÉU"}).toString(), "çéu");
     EXPECT_FALSE(a.value("SELECT upper(NULL)").isValid());
-}
-
-TEST_F(Session, CurrentCompanyIsPerConnection)
-{
-    EXPECT_FALSE(a.value("SELECT orvek__pkg_orvek__get_empresa()").isValid()) << "none before it is set";
-    a.exec("SELECT orvek__pkg_orvek__set_empresa(?1)", {2.0});
-    EXPECT_EQ(a.value("SELECT orvek__pkg_orvek__get_empresa()"), QVariant(qlonglong(2)));
-    EXPECT_FALSE(b.value("SELECT orvek__pkg_orvek__get_empresa()").isValid());
-    EXPECT_NE(a.error("SELECT orvek__pkg_orvek__set_empresa(?1)", {1.5}), "");
 }
 
 TEST_F(Session, RoleNeedsItsPassword)
