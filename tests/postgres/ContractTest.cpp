@@ -26,6 +26,10 @@ using ::testing::HasSubstr;
 
 enum class Server { SQLite, PostgreSQL };
 
+void PrintTo(Server server, std::ostream* out) {
+    *out << (server == Server::SQLite ? "SQLite" : "PostgreSQL");
+}
+
 QString backendText(Server server, const QString& sql) {
     if (server == Server::PostgreSQL)
         return sql;
@@ -303,6 +307,37 @@ TEST_P(Contract, MovementsInsertedOutOfDateOrderGiveTheSameFigures) {
                          std::string(sql) + " " + date);
         }
     }
+}
+
+// Quantities and money are decimals on both servers: balances, sums and rounding give the
+// decimal figure, never a binary float's neighbour of it.
+TEST_P(Contract, FiguresAreExactDecimals) {
+    Session s = connect();
+    insert(s, {{1, "2024-01-02", "E", "0.7", "1.15", 1, "NFE", 11},
+               {2, "2024-01-03", "E", "0.1", "1.15", 1, "NFE", 11},
+               {3, "2024-01-04", "E", "0.1", "1.15", 1, "NFE", 11},
+               {4, "2024-01-05", "E", "1.4", "2.375", 2, "NFE", 11},
+               {5, "2024-01-06", "S", "0.3", nullptr, 1, "REQ", 11}});
+    const auto figure = [&s](const char* sql) { return decimal(s.value(QString::fromLatin1(sql))); };
+    EXPECT_EQ(decimal(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(11), Value::integer(1), day("2024-01-04")})),
+              QStringLiteral("0.9"));
+    EXPECT_EQ(decimal(s.value(QString::fromLatin1(kSaldoAnterior), {Value::integer(11), Value::integer(1), day("2024-01-07")})),
+              QStringLiteral("0.6"));
+    EXPECT_EQ(figure("SELECT sum(quantidade) FROM orvek_mat.v_conta_corrente_estoque"
+                     " WHERE codigo_almoxarifado = 1 AND operacao = 'E'"),
+              QStringLiteral("0.9"));
+    EXPECT_EQ(figure("SELECT max(t) FROM (SELECT sum(quantidade) OVER (ORDER BY sequencial_material) t"
+                     " FROM orvek_mat.v_conta_corrente_estoque WHERE codigo_almoxarifado = 1 AND operacao = 'E') w"),
+              QStringLiteral("0.9"));
+    // 1,4 x 2,375 = 3,325 and 0,1 x 1,15 = 0,115: halves round away from zero.
+    EXPECT_EQ(figure("SELECT round(valor_total, 2) FROM orvek_mat.v_conta_corrente_estoque WHERE sequencial_material = 4"),
+              QStringLiteral("3.33"));
+    EXPECT_EQ(figure("SELECT round(valor_total, 2) FROM orvek_mat.v_conta_corrente_estoque WHERE sequencial_material = 2"),
+              QStringLiteral("0.12"));
+    EXPECT_EQ(figure("SELECT sum(round(valor_total, 2)) FROM orvek_mat.v_conta_corrente_estoque WHERE operacao = 'E'"),
+              QStringLiteral("4.38"));  // 0,81 + 0,12 + 0,12 + 3,33
+    EXPECT_EQ(figure("SELECT round(-3.325, 2)"), QStringLiteral("-3.33"));
+    EXPECT_EQ(figure("SELECT round(2.5)"), QStringLiteral("3"));
 }
 
 TEST_P(Contract, TheLedgerOnlyGrows) {

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "Decimal.h"
 #include "Functions.h"
 
 #include <QFile>
@@ -120,6 +121,7 @@ int openConnection(sqlite3* db, char** errorMessage, const sqlite3_api_routines*
         registerSessionFunctions(db, connection);
         registerStockFunctions(db, connection);
         registerPackageFunctions(db, connection);
+        registerDecimalFunctions(db);
         const QByteArray script = sessionScript();
         char* message = nullptr;
         if (sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) != SQLITE_OK) {

@@ -23,6 +23,7 @@
 //     which keep the company's stock) leave the average unchanged.
 //   - Before the first entry with a value the average is unknown (NULL).
 
+#include "Decimal.h"
 #include "Functions.h"
 
 #include <vector>
@@ -113,7 +114,7 @@ struct CompanyFigures {
     void apply(const char* operation, const char* kind, double moved, std::optional<double> unitValue)
     {
         if (operation[0] != 'E') {
-            quantity -= moved;
+            quantity = decimalSum(quantity, -moved);
             return;
         }
         const bool transfer = qstrcmp(kind, "TRA") == 0 || qstrcmp(kind, "TRM") == 0;
@@ -121,7 +122,7 @@ struct CompanyFigures {
             const double base = averageCost && quantity > 0 ? quantity : 0.0;
             averageCost = (base * averageCost.value_or(0.0) + moved * *unitValue) / (base + moved);
         }
-        quantity += moved;
+        quantity = decimalSum(quantity, moved);
     }
 };
 
@@ -164,11 +165,11 @@ void registraMovimento(Connection& c, sqlite3_context* context, sqlite3_value** 
             " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
         bindValues(before, {material, warehouse, date, sequence});
         if (before.step())
-            warehouseBalance += sqlite3_column_double(before.get(), 0);
+            warehouseBalance = decimalSum(warehouseBalance, sqlite3_column_double(before.get(), 0));
     }
     {
         auto shift = c.run(
-            "UPDATE orvek_mat__conta_corrente_estoque SET saldo_almoxarifado = saldo_almoxarifado + ?5"
+            "UPDATE orvek_mat__conta_corrente_estoque SET saldo_almoxarifado = orvek__soma_decimal(saldo_almoxarifado, ?5)"
             " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
             "   AND (data_saldo, sequencial_material) > (?3, ?4)");
         bindValues(shift, {material, warehouse, date, sequence});
