@@ -3,6 +3,7 @@
 #include <core/Errors.h>
 
 #include <QDate>
+#include <QLocale>
 
 namespace orvek::demo {
 
@@ -22,7 +23,9 @@ void appendField(QByteArray& out, const QVariant& v) {
         out += QByteArray::number(v.toLongLong());
         return;
     case QMetaType::Double:
-        out += QByteArray::number(v.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same double is the decimal the model
+        // meant (2.9, not 2.8999999999999999), which numeric then keeps exactly.
+        out += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
         return;
     case QMetaType::QDate:
         out += v.toDate().toString(Qt::ISODate).toLatin1();

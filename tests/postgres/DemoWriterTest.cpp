@@ -43,6 +43,8 @@ TEST(PostgresWriter, LoadsTheSameDemoDatabaseAsSqlite) {
         "SELECT SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO,"
         " OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO, CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO"
         " FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE",
+        // The same decimals to the last digit, not merely close doubles.
+        "SELECT SEQUENCIAL_MATERIAL, QUANTIDADE || '' Q, VALOR_UNITARIO || '' V FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE",
     };
     for (const char* sql : statements)
         pgtest::expectSameRows(pg.open(QString::fromLatin1(sql)), lite.open(QString::fromLatin1(sql)), false, {},
