@@ -43,15 +43,16 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
 {
     // Previous balances on 01/01/2024: 100 in CENTRAL 10, 101 in OBRA (2) 5, others 0.
     // Entries or exits filtered out by the operation do not move the running balance.
+    // Each warehouse counts its stock once, also where two share a description.
     struct Caso {
         const char* operacao;
         std::vector<Linha> linhas;
-        const char* valorTotal;  // sum over (warehouse description, material) listed
+        const char* valorTotal;  // sum over (warehouse, material) listed
     } casos[] = {
         {"T",
-         {{3, 20}, {4, 22}, {5, 19}, {6, 19}, {7, 15}, {9, 11}, {8, 4}, {11, 0}, {12, 3}, {13, -3}, {15, 6}, {10, 4}},
-         "99,55"},  // 51.000004 + 18.545456 (OBRA once) - 6 + 21 + 15
-        {"E", {{3, 20}, {4, 22}, {8, 4}, {12, 3}, {15, 6}, {10, 4}}, "105,55"},  // without 101
+         {{3, 20}, {4, 22}, {5, 19}, {6, 19}, {7, 15}, {9, 11}, {8, 4}, {11, 0}, {13, -3}, {12, 3}, {15, 6}, {10, 4}},
+         "118,09"},  // 51.000004 + 18.545456 (OBRA 2) - 6 + 21 + 15 + 18.545456 (OBRA 3)
+        {"E", {{3, 20}, {4, 22}, {8, 4}, {12, 3}, {15, 6}, {10, 4}}, "124,09"},  // without 101
         {"S", {{5, 7}, {6, 7}, {7, 3}, {9, -1}, {11, 0}, {13, -3}}, "45,00"},    // 51.000004 - 6
     };
     auto janela = novaJanela();
@@ -80,13 +81,13 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
     }
 }
 
-TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
+TEST_P(Relatorio, ColunasGruposETotaisPorAlmoxarifado)
 {
     auto janela = novaJanela();
     imprime(*janela);
 
     // Origin by branch, the value of a movement of quantity 0 counted once, and the
-    // totals of warehouses 2 and 3 shared through their description OBRA.
+    // totals of warehouses 2 and 3 each their own, though they share the description OBRA.
     struct Coluna {
         int sequencial;
         const char* origem;
@@ -95,9 +96,9 @@ TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
         {3, "FORNECEDOR UM", 50, 23, 116},    {4, "CLIENTE UM", 12, 23, 116},
         {5, "Manutenção", 13.5, 23, 116},     {6, "Requisição", 4.5, 23, 116},
         {7, "CENTRAL", 18, 23, 116},          {9, "CENTRAL", 18, 23, 116},
-        {8, "OBRA", 18, 25, 88},              {11, "Requisição", 10, 25, 88},
-        {12, "Ajuste de entrada", 21, 25, 88}, {13, "Requisição", 6, 25, 88},
-        {15, "Ajuste de entrada", 15, 25, 88}, {10, "OBRA", 18, 25, 88},
+        {8, "OBRA", 18, 15, 55},              {11, "Requisição", 10, 15, 55},
+        {13, "Requisição", 6, 15, 55},        {12, "Ajuste de entrada", 21, 15, 55},
+        {15, "Ajuste de entrada", 15, 10, 33}, {10, "OBRA", 18, 10, 33},
     };
     dbe::Query& q = releQuery(*janela);
     for (const Coluna& c : colunas) {
@@ -112,8 +113,8 @@ TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
     }
     EXPECT_TRUE(q.eof());
 
-    // Groups as printed: the two PORCA materials of OBRA (2) alternate by date and open a
-    // new material group at every change; CIMENTO (direct application) is absent.
+    // Groups as printed: the two PORCA materials of OBRA (2) each in one group, ordered by
+    // name then code; CIMENTO (direct application) is absent.
     const reporting::Document documento = paginas(*janela);
     EXPECT_EQ(aposCada(documento, QStringLiteral("Almoxarifado:"), 9, 2),
               (std::vector<QStringList>{{"1", "CENTRAL"}, {"2", "OBRA"}, {"3", "OBRA"}}));
@@ -122,11 +123,10 @@ TEST_P(Relatorio, ColunasGruposETotaisPorDescricaoDeAlmoxarifado)
                                         {"100", "PARAFUSO"},
                                         {"101", "PORCA"},
                                         {"102", "PORCA"},
-                                        {"101", "PORCA"},
                                         {"104", "LUVA"},
                                         {"100", "PARAFUSO"}}));
     EXPECT_EQ(aposCada(documento, QStringLiteral("Totais"), 8, 2),
-              (std::vector<QStringList>{{"23,00", "116,00"}, {"25,00", "88,00"}, {"25,00", "88,00"}}));
+              (std::vector<QStringList>{{"23,00", "116,00"}, {"15,00", "55,00"}, {"10,00", "33,00"}}));
     for (const reporting::Page& pagina : paginasDe(documento))
         for (const reporting::TextItem* t : textos(pagina))
             EXPECT_NE(t->text, QStringLiteral("CIMENTO"));
@@ -136,7 +136,7 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
 {
     // Family 1 (100, 101), warehouse 2, material 100 and groups 11 and 21 (100, 102, 104),
     // each switched on or off; the groups reach the statement through value-list key 1.
-    const std::vector<int> todas = {3, 4, 5, 6, 7, 9, 8, 11, 12, 13, 15, 10};
+    const std::vector<int> todas = {3, 4, 5, 6, 7, 9, 8, 11, 13, 12, 15, 10};
     const std::vector<int> doParafuso = {3, 4, 5, 6, 7, 9, 8, 10};
     struct Caso {
         bool familia, almoxarifado, material, grupos;
@@ -144,7 +144,7 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
     } const casos[] = {
         {false, false, false, false, todas},
         {true, false, false, false, {3, 4, 5, 6, 7, 9, 8, 11, 13, 10}},
-        {false, true, false, false, {8, 11, 12, 13}},
+        {false, true, false, false, {8, 11, 13, 12}},
         {false, false, true, false, doParafuso},
         {false, false, false, true, {3, 4, 5, 6, 7, 9, 8, 12, 15, 10}},
         {true, true, false, false, {8, 11, 13}},
@@ -204,7 +204,7 @@ TEST_P(Relatorio, ResumoPorMaterialComESemCustoMedio)
         const QStringList central = parafusoCentral + QStringList{QLatin1String(c.atualCentral)};
         const QStringList obra = parafusoObra + QStringList{QLatin1String(c.atualObra)};
         EXPECT_EQ(aposCada(paginas(*janela), QStringLiteral("Valor"), 8, 8),
-                  (std::vector<QStringList>{central, obra, porca101, porca102, porca101, luva, obra}));
+                  (std::vector<QStringList>{central, obra, porca101, porca102, luva, obra}));
     }
 }
 
