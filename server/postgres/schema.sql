@@ -175,6 +175,7 @@ INSERT INTO orvek.erro_padrao (ordem, padrao, mensagem) VALUES
     (10, 'duplicate key value violates unique constraint', 'Registro já cadastrado: a informação não pode ser duplicada.'),
     (20, 'violates foreign key constraint', 'Operação não permitida: o registro está relacionado a outras informações.'),
     (30, 'violates not-null constraint', 'Informação obrigatória não preenchida.'),
+    (35, 'cce_data_sem_hora', 'Movimentos de estoque são datados por dia: a data não pode ter hora.'),
     (40, 'violates check constraint', 'Valor não permitido para a informação.'),
     (50, 'invalid input syntax for type timestamp', 'Data inválida.'),
     (55, 'invalid input syntax for type date', 'Data inválida.'),
@@ -303,7 +304,10 @@ CREATE TABLE orvek_mat.conta_corrente_estoque (
     quantidade               numeric NOT NULL CHECK (quantidade >= 0),
     valor_unitario           numeric,
     codigo_objeto_custo      integer REFERENCES orvek_ger.objeto_custo,
-    codigo_tipo_movimentacao integer REFERENCES orvek_mat.tipo_movimentacao
+    codigo_tipo_movimentacao integer REFERENCES orvek_mat.tipo_movimentacao,
+    -- A movement belongs to a day: with a time of day it would fall after the last day
+    -- of every period that ends on its day, and no report would list it.
+    CONSTRAINT cce_data_sem_hora CHECK (data_saldo = date_trunc('day', data_saldo))
 );
 CREATE INDEX cce_almoxarifado ON orvek_mat.conta_corrente_estoque
     (codigo_material, codigo_almoxarifado, data_saldo, sequencial_material);

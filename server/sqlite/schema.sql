@@ -32,6 +32,7 @@ INSERT INTO orvek__erro_padrao (ordem, padrao, mensagem) VALUES
     (10, 'UNIQUE constraint failed', 'Registro já cadastrado: a informação não pode ser duplicada.'),
     (20, 'FOREIGN KEY constraint failed', 'Operação não permitida: o registro está relacionado a outras informações.'),
     (30, 'NOT NULL constraint failed', 'Informação obrigatória não preenchida.'),
+    (35, 'cce_data_sem_hora', 'Movimentos de estoque são datados por dia: a data não pode ter hora.'),
     (40, 'CHECK constraint failed', 'Valor não permitido para a informação.'),
     (50, 'invalid number', 'Número inválido.'),
     (60, 'invalid date', 'Data inválida.'),
@@ -144,7 +145,10 @@ CREATE TABLE orvek_mat__conta_corrente_estoque (
     codigo_tipo_movimentacao INTEGER REFERENCES orvek_mat__tipo_movimentacao,
     saldo_almoxarifado       NUMERIC,
     saldo_empresa            NUMERIC,
-    custo_medio              NUMERIC
+    custo_medio              NUMERIC,
+    -- A movement belongs to a day: with a time of day it would fall after the last day
+    -- of every period that ends on its day, and no report would list it.
+    CONSTRAINT cce_data_sem_hora CHECK (data_saldo = date(data_saldo))
 );
 -- The columns after the sequence change no order: they let a material's sums over a period
 -- in a warehouse (the movement report's summary) read the index alone. None of them is

@@ -340,6 +340,27 @@ TEST_P(Contract, FiguresAreExactDecimals) {
     EXPECT_EQ(figure("SELECT round(2.5)"), QStringLiteral("3"));
 }
 
+// No movement falls between two monthly reports: a movement is dated by its day.
+TEST_P(Contract, MovementsAreDatedByTheDay) {
+    Session s = connect();
+    insert(s, kLedger);
+    const QString insertAt = QStringLiteral(
+        "INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa, codigo_material,"
+        " codigo_almoxarifado, data_saldo, documento, operacao, especie, quantidade) VALUES"
+        " (30, 1, 10, 1, $1, 'DOC', 'E', 'AJE', 1)");
+    EXPECT_EQ(s.shownError(insertAt, {day("2025-12-31 14:00:00")}),
+              QStringLiteral("Movimentos de estoque são datados por dia: a data não pode ter hora."));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.conta_corrente_estoque")), Value::integer(8));
+
+    s.exec(insertAt, {day("2025-12-31")});
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.v_conta_corrente_estoque"
+                                     " WHERE data_saldo BETWEEN $1 AND $2"),
+                      {day("2025-12-01"), day("2025-12-31")}),
+              Value::integer(1));
+    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), day("2025-12-31")}),
+                 8, "the last day's movement counts at that day");
+}
+
 TEST_P(Contract, TheLedgerOnlyGrows) {
     Session s = connect();
     insert(s, kLedger);
