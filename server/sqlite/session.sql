@@ -3,8 +3,11 @@
 -- Oracle's LIKE tells upper from lower case.
 PRAGMA case_sensitive_like = ON;
 PRAGMA foreign_keys = ON;
--- The report seeks the ledger's indexes row after row: read pages mapped, not copied.
-PRAGMA mmap_size = 268435456;
+-- Pages are read, never memory-mapped: a mapped file that shrinks under a reader (a copy
+-- or a restore over it) kills the process, where a read gives an error. The report seeks
+-- the ledger's indexes row after row, so a larger page cache keeps those pages at hand.
+PRAGMA mmap_size = 0;
+PRAGMA cache_size = -32768;
 
 -- Parameters a host leaves for the module on its own connection.
 CREATE TEMP TABLE orvek__orvek_session (

@@ -8,6 +8,8 @@
 namespace orvek::server {
 namespace {
 
+constexpr int kSetUpBusyTimeoutMs = 5000;
+
 struct Binding {
     std::shared_ptr<Connection> connection;
     FunctionImpl impl;
@@ -116,6 +118,9 @@ void resultText(sqlite3_context* context, const QString& text)
 
 int openConnection(sqlite3* db, char** errorMessage, const sqlite3_api_routines*)
 {
+    // The set-up reads the schema: a writer holding the file is waited for, as by every
+    // statement, not a failure of the opening.
+    sqlite3_busy_timeout(db, kSetUpBusyTimeoutMs);
     try {
         auto connection = std::make_shared<Connection>(db);
         registerSessionFunctions(db, connection);
@@ -124,10 +129,13 @@ int openConnection(sqlite3* db, char** errorMessage, const sqlite3_api_routines*
         registerDecimalFunctions(db);
         const QByteArray script = sessionScript();
         char* message = nullptr;
-        if (sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string text = message ? message : "per-connection set-up failed";
+        const int rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            // The opening fails with SQLite's own code (busy, not a database), so the caller
+            // can tell the user why.
+            *errorMessage = sqlite3_mprintf("%s", message ? message : "per-connection set-up failed");
             sqlite3_free(message);
-            throw FunctionError(text);
+            return rc;
         }
         // The functions keep the state alive until the connection is gone; the close
         // notice comes first, while the cached statements can still be finalized.

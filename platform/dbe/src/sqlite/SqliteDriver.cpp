@@ -2,6 +2,7 @@
 #include "core/Errors.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 #include <vector>
 
@@ -13,6 +14,24 @@ constexpr int kBusyTimeoutMs = 5000;
 
 [[noreturn]] void fail(sqlite3* db) {
     throw core::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Why a file could not be opened, for the user: SQLite's text names its own machinery
+// ("automatic extension loading failed: ...") where the set-up of a connection failed.
+[[noreturn]] void failOpening(sqlite3* db, const QString& path) {
+    switch (sqlite3_errcode(db)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw core::DatabaseError(QStringLiteral("O banco de dados %1 está em uso por outro usuário. Tente novamente.")
+                                      .arg(path));
+    case SQLITE_NOTADB:
+        throw core::DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados.").arg(path));
+    default:
+        break;
+    }
+    QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    message.remove(QRegularExpression(QStringLiteral("^automatic extension loading failed: ")));
+    throw core::DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
 }
 
 // Dates live as ISO text in columns declared with a date or time type.
@@ -156,7 +175,7 @@ public:
                                        nullptr);
         try {
             if (rc != SQLITE_OK)
-                fail(db_);
+                failOpening(db_, path);
             sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             executeDirect(QStringLiteral("PRAGMA foreign_keys = ON"));
             schemas_ = readEmulatedSchemas();
