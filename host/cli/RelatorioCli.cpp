@@ -32,8 +32,10 @@ struct Opcoes {
 // QCommandLineParser words its errors in English; the option they name is kept.
 QString erroDeAnalise(const QCommandLineParser& analise)
 {
-    if (!analise.unknownOptionNames().isEmpty())
-        return QStringLiteral("Opção desconhecida: %1").arg(analise.unknownOptionNames().first());
+    if (!analise.unknownOptionNames().isEmpty()) {
+        const QString nome = analise.unknownOptionNames().first();
+        return QStringLiteral("Opção desconhecida: %1%2").arg(nome.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), nome);
+    }
     const QRegularExpressionMatch citada =
         QRegularExpression(QStringLiteral("'([^']*)'")).match(analise.errorText());
     return QStringLiteral("Falta o valor da opção %1").arg(citada.hasMatch() ? citada.captured(1) : QString());
