@@ -1,6 +1,9 @@
 #include "U_Relatorio_Movimentacao.h"
 
+#include "Exporta_Movimentacao.h"
 #include "OnExit.h"
+#include "Saida_Relatorio.h"
+#include "U_Datamodule_Library.h"
 #include "U_ORVEK.h"
 #include "U_Preview.h"
 
@@ -318,6 +321,15 @@ void TF_Relatorio_Movimentacao::visualiza()
     };
     F_Preview = new TF_Preview(this);
     Liberacao liberacao{*this};
+    // "Salvar como..." writes the report's rows and figures, never over the database.
+    F_Preview->VerificaArquivo = [](const QString& arquivo) {
+        verificaSaida(arquivo, DataModule_Library->Database1.params().value(QStringLiteral("SERVER NAME")));
+    };
+    const auto exporta = [this](FormatoSaida formato) {
+        return [this, formato](const QString& arquivo) { gravaRelatorio(Relatorio, arquivo, formato); };
+    };
+    F_Preview->Exportacoes = {{QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},
+                              {QStringLiteral("CSV (ponto e vírgula)"), QStringLiteral("csv"), exporta(FormatoSaida::Csv)}};
     F_Preview->Execute(ppReport1);
 }
 
