@@ -16,10 +16,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 
 TF_Relatorio_Movimentacao* F_Relatorio_Movimentacao = nullptr;
@@ -29,19 +31,48 @@ namespace {
 const QString kTodos = QStringLiteral("< todos >");
 const QString kTodas = QStringLiteral("< todas >");
 
-QLabel* criaLabel(QWidget* pai, const QString& nome, const QString& texto, int esquerda, int topo)
+template <class Rotulo = QLabel>
+Rotulo* criaLabel(QWidget* pai, const QString& nome, const QString& texto, int esquerda, int topo)
 {
-    auto* label = new QLabel(texto, pai);
+    auto* label = new Rotulo(texto, pai);
     label->setObjectName(nome);
     label->move(esquerda, topo);
     label->adjustSize();
     return label;
 }
 
-// A name label: navy and bold, fixed width so long names are cut, not spread.
+// A label of the design's width that shows a text too long for it cut with "…", and the
+// whole text as its tooltip; text() stays whole, as the report header takes it.
+class LabelNome : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter pintor(this);
+        style()->drawItemText(&pintor, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
+                              mostrado(), foregroundRole());
+    }
+
+    bool event(QEvent* evento) override
+    {
+        if (evento->type() == QEvent::ToolTip)
+            setToolTip(mostrado() != text() ? text() : QString());
+        return QLabel::event(evento);
+    }
+
+private:
+    QString mostrado() const
+    {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    }
+};
+
+// A name label: navy and bold, of the design's fixed width.
 QLabel* criaLabelNome(QWidget* pai, const QString& nome, int esquerda, int topo, int largura)
 {
-    QLabel* label = criaLabel(pai, nome, kTodas, esquerda, topo);
+    QLabel* label = criaLabel<LabelNome>(pai, nome, kTodas, esquerda, topo);
     QFont fonte = label->font();
     fonte.setBold(true);
     label->setFont(fonte);

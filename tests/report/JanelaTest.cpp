@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QToolTip>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -256,6 +258,48 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
     }
     EXPECT_TRUE(textoDoPdf(pedidos[0].gravado).contains(QStringLiteral("PARAFUSO")));
     EXPECT_FALSE(janela->Q_Relatorio.active());
+}
+
+TEST_P(Janela, NomeLongoCortadoComReticenciasEInteiroNaDica)
+{
+    const QString longo = QStringLiteral("PARAFUSO SEXTAVADO ROSCA INTEIRA ACO CARBONO ZINCADO M12 X 150 MM CLASSE 8.8");
+    for (QLabel* label : {janela->Label_Material, janela->Label_Almoxarifado, janela->Label_Familia}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->setText(longo);
+        EXPECT_EQ(label->text(), longo);  // the report header takes it whole
+        QHelpEvent dica(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(label, &dica);
+        EXPECT_EQ(label->toolTip(), longo);
+        EXPECT_EQ(QToolTip::text(), longo);
+        label->setText(QStringLiteral("CENTRAL"));
+        QApplication::sendEvent(label, &dica);
+        EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+}
+
+// The printer is chosen before anything runs: a cancel leaves no statement open and no
+// group list written.
+TEST_P(Janela, CancelarAImpressoraNaoRodaInstrucao)
+{
+    janela->arquivoPdf.clear();
+    janela->Edit_Familia->setValue(1);
+    janela->Edit_FamiliaExit();
+    janela->MemoGrupo->setPlainText(QStringLiteral("11"));
+    bool perguntou = false;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        if (auto* dialogo = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            perguntou = true;
+            espera.stop();
+            dialogo->reject();
+        }
+    });
+    espera.start(20);
+    janela->B_Imprime->click();
+    EXPECT_TRUE(perguntou);
+    EXPECT_FALSE(janela->Q_Relatorio.active());
+    EXPECT_TRUE(chave1().empty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
