@@ -43,12 +43,20 @@ protected:
                         + opcoes);
     }
 
-    int roda(const QString& programa, const QStringList& argumentos)
+    // Runs a program with the role password in the environment, or, given a settings
+    // file, with only that file.
+    int roda(const QString& programa, const QStringList& argumentos, const QString& configuracao = {})
     {
         QProcess processo;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("ORVEK_CONFIG"), pasta.filePath(QStringLiteral("ausente.conf")));
-        ambiente.insert(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"), QString::fromLatin1(kSenhaPapel));
+        ambiente.remove(QStringLiteral("ORVEK_DATABASE_SERVER"));
+        ambiente.remove(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"));
+        if (configuracao.isEmpty()) {
+            ambiente.insert(QStringLiteral("ORVEK_CONFIG"), pasta.filePath(QStringLiteral("ausente.conf")));
+            ambiente.insert(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"), QString::fromLatin1(kSenhaPapel));
+        } else {
+            ambiente.insert(QStringLiteral("ORVEK_CONFIG"), configuracao);
+        }
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         processo.setProcessEnvironment(ambiente);
         processo.start(programa, argumentos);
@@ -182,6 +190,22 @@ TEST_F(LinhaDeComando, PlanilhaECsvPelaExtensaoOuPeloFormato)
     EXPECT_TRUE(conteudo(csv).startsWith("\xEF\xBB\xBF" "Almoxarifado;"));
     EXPECT_NE(executa({QStringLiteral("--output"), pasta.filePath(QStringLiteral("mov.doc"))}), 0);
     EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("não diz o formato"))) << saidaDeErro.toStdString();
+}
+
+TEST_F(LinhaDeComando, SemDatabaseUsaOServidorDasConfiguracoes)
+{
+    const QString configuracao = pasta.filePath(QStringLiteral("orvek.conf"));
+    QFile arquivo(configuracao);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(QStringLiteral("[database]\nserver=%1\nrole_password=%2\n").arg(database, QLatin1String(kSenhaPapel)).toUtf8());
+    arquivo.close();
+    ASSERT_EQ(roda(QStringLiteral(ORVEK_REPORT_PROGRAM),
+                   {QStringLiteral("--from"), QStringLiteral("01/01/2024"), QStringLiteral("--to"),
+                    QStringLiteral("31/01/2024"), QStringLiteral("--output"), pdf},
+                   configuracao),
+              0)
+        << saidaDeErro.toStdString();
+    EXPECT_TRUE(conteudo(pdf).startsWith("%PDF"));
 }
 
 }  // namespace
