@@ -181,6 +181,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     // The warm figures are the best of several rounds: this machine is shared, and the
     // slower rounds measure the neighbours.
     qint64 instrucao = std::numeric_limits<qint64>::max();
+    double cpuInstrucao = std::numeric_limits<double>::max();
     Execucao segunda;
     segunda.ms = std::numeric_limits<qint64>::max();
     qint64 resumoSegunda = 0;
@@ -192,9 +193,11 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         // The statement alone: run and read to the end.
         consulta.close();
         relogio.restart();
+        const double cpuAntes = cpuSegundos();
         for (consulta.open(); !consulta.eof(); consulta.next())
             consulta.field(0);
         instrucao = std::min(instrucao, relogio.elapsed());
+        cpuInstrucao = std::min(cpuInstrucao, cpuSegundos() - cpuAntes);
 
         resumo = 0;
         const Execucao execucao = executa(relatorio, criterios, pdf, FormatoSaida::Pdf);
@@ -229,7 +232,8 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
                 primeira.ms / 1000.0, segunda.ms / 1000.0, resumoSegunda / 1e6, razao, razaoSemResumo, porLinha,
                 cpuPorLinha, pico);
 
-    // The exports beside the PDF: best of the rounds, peak memory of each format's runs.
+    // The exports beside the PDF: best of the rounds, peak memory of each format's runs; the
+    // ratios in processor time too, as wall time on a shared machine measures the neighbours.
     const struct {
         const char* nome;
         FormatoSaida formato;
@@ -252,9 +256,10 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         }
         if (melhor.ms < 0)
             continue;
-        std::printf("  %-4s %9.2f s  cpu %7.2f s  pico %6.0f MB  /instrucao %5.2f  /pdf %5.2f\n", e.nome,
-                    melhor.ms / 1000.0, melhor.cpu, picoMb(), double(melhor.ms) / double(std::max<qint64>(1, instrucao)),
-                    double(melhor.ms) / double(std::max<qint64>(1, segunda.ms)));
+        std::printf("  %-4s %9.2f s  cpu %7.2f s  pico %6.0f MB  /instrucao %5.2f (cpu %5.2f)  /pdf %5.2f (cpu %5.2f)\n",
+                    e.nome, melhor.ms / 1000.0, melhor.cpu, picoMb(),
+                    double(melhor.ms) / double(std::max<qint64>(1, instrucao)), melhor.cpu / std::max(1e-3, cpuInstrucao),
+                    double(melhor.ms) / double(std::max<qint64>(1, segunda.ms)), melhor.cpu / std::max(1e-3, segunda.cpu));
     }
     std::fflush(stdout);
     relatorio.Q_Relatorio.close();
