@@ -4,11 +4,15 @@
 #include "NumEdit.h"
 #include "core/Application.h"
 #include "core/Format.h"
+#include "reporting/Devices.h"
 #include "reporting/Viewer.h"
 #include "widgets/Guard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -85,6 +89,17 @@ void drawPrinter(QPainter& p)
     p.drawRect(QRectF(8, 20, 16, 9));  // paper coming out
     p.setBrush(Qt::green);
     p.drawEllipse(QPointF(25, 16), 1.5, 1.5);
+}
+
+void drawDisk(QPainter& p)
+{
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(QColor(40, 70, 150));
+    p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 5, 14, 9));  // the label
+    p.setBrush(QColor(180, 180, 180));
+    p.drawRect(QRectF(10, 19, 12, 8));  // the shutter
 }
 
 QToolButton* createArrowButton(QWidget* panel, int left, QStyle::StandardPixmap picture, const QString& hint)
@@ -195,6 +210,14 @@ void TF_Preview::createToolBar()
     Panel4 = createPanel(ToolBar1, QRect(138, 2, 543, 50), QFrame::Plain);
     createPageGroup();
     createZoomGroup();
+
+    // Beside the zoom group: the report as a file (PDF, spreadsheet, CSV).
+    B_SalvaComo = forms::createSpeedButton(Panel4, QStringLiteral("Salvar &como..."),
+                                           QStringLiteral("Salvar o relatório em PDF, planilha ou CSV"), 302, 100);
+    B_SalvaComo->setObjectName(QStringLiteral("B_SalvaComo"));
+    B_SalvaComo->setGeometry(302, 0, 100, 50);
+    B_SalvaComo->setIconSize(QSize(24, 24));
+    B_SalvaComo->setIcon(drawnIcon(drawDisk));
 }
 
 void TF_Preview::createPageGroup()
@@ -255,6 +278,8 @@ void TF_Preview::createPopupMenu()
     PopupMenu1 = new QMenu(this);
     Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
     Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    SalvaComo1 = PopupMenu1->addAction(QStringLiteral("Salvar como..."));
+    SalvaComo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     PopupMenu1->addSeparator();
     Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
     Irparapgina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -288,6 +313,8 @@ void TF_Preview::connectHandlers()
                    [this] { AdrockComboBox1Change(AdrockComboBox1); });
     connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
     connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    connectGuarded(B_SalvaComo, &QToolButton::clicked, this, [this] { B_SalvaComoClick(B_SalvaComo); });
+    connectGuarded(SalvaComo1, &QAction::triggered, this, [this] { B_SalvaComo->click(); });
     connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
     connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
     connectGuarded(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
@@ -419,6 +446,66 @@ void TF_Preview::AdrockComboBox1Change(QObject*)
 void TF_Preview::B_ImprimeClick(QObject*)
 {
     ppViewer1->print();
+}
+
+void TF_Preview::B_SalvaComoClick(QObject*)
+{
+    QStringList filtros{QStringLiteral("PDF (*.pdf)")};
+    QStringList extensoes{QStringLiteral("pdf")};
+    for (const Exportacao& e : Exportacoes) {
+        filtros << QStringLiteral("%1 (*.%2)").arg(e.descricao, e.extensao);
+        extensoes << e.extensao;
+    }
+    QFileDialog dialogo(this, QStringLiteral("Salvar como"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setNameFilters(filtros);
+    dialogo.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialogo.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialogo.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    dialogo.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return;
+    QString arquivo = dialogo.selectedFiles().first();
+    // A name's own extension decides; without one, the chosen type's is added.
+    QString extensao = QFileInfo(arquivo).suffix().toLower();
+    if (!extensoes.contains(extensao)) {
+        extensao = extensoes.value(static_cast<int>(filtros.indexOf(dialogo.selectedNameFilter())), extensoes.first());
+        arquivo += QLatin1Char('.') + extensao;
+    }
+    salva(arquivo, extensao);
+}
+
+void TF_Preview::salva(const QString& arquivo, const QString& extensao)
+{
+    if (VerificaArquivo)
+        VerificaArquivo(arquivo);
+    // One file at a time: the layout lets events through while it runs.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    B_SalvaComo->setEnabled(false);
+    SalvaComo1->setEnabled(false);
+    struct Espera {
+        TF_Preview& janela;
+        ~Espera()
+        {
+            janela.B_SalvaComo->setEnabled(true);
+            janela.SalvaComo1->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } espera{*this};
+    L_Status->setText(QStringLiteral("Salvando %1 ...").arg(arquivo));
+    if (extensao == QLatin1String("pdf")) {
+        if (!Executed) {
+            ppViewer1->printToDevices();
+            Executed = true;
+        }
+        reporting::writePdf(ppViewer1->document(), arquivo);
+    } else {
+        for (const Exportacao& e : Exportacoes)
+            if (e.extensao == extensao)
+                e.grava(arquivo);
+    }
+    L_Status->setText(QStringLiteral("Salvo em %1").arg(arquivo));
 }
 
 void TF_Preview::B_SairClick(QObject*)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -28,12 +30,24 @@ public:
     // report (not owned) must stay alive and keep its data open until then.
     void Execute(reporting::Report& Report);
 
+    // A format "Salvar como..." offers beside the PDF of the pages: the caller writes it.
+    struct Exportacao {
+        QString descricao;  // "Planilha Excel"
+        QString extensao;   // "xlsx"
+        std::function<void(const QString& arquivo)> grava;
+    };
+    // Set by the caller before Execute.
+    std::vector<Exportacao> Exportacoes;
+    // Raises core::Error to refuse a file before anything is written; none: any file.
+    std::function<void(const QString& arquivo)> VerificaArquivo;
+
     reporting::Viewer* ppViewer1 = nullptr;
     QFrame* Panel1 = nullptr;  // the status line
     QLabel* L_Status = nullptr;
     QFrame* ToolBar1 = nullptr;
     QToolButton* B_Sair = nullptr;
     QToolButton* B_Imprime = nullptr;
+    QToolButton* B_SalvaComo = nullptr;
     QFrame* ToolButton7 = nullptr;
     QFrame* Panel4 = nullptr;
     QFrame* Panel2 = nullptr;  // the page group
@@ -48,6 +62,7 @@ public:
     QComboBox* AdrockComboBox1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Imprime1 = nullptr;
+    QAction* SalvaComo1 = nullptr;
     QAction* Irparapgina1 = nullptr;
     QAction* Zoom1 = nullptr;
     QAction* Sair1 = nullptr;
@@ -64,6 +79,8 @@ public:
     void SpeedButton6Click(QObject* sender);
     void AdrockComboBox1Change(QObject* sender);
     void B_ImprimeClick(QObject* sender);
+    // Asks for a file and writes the report there, as PDF or as one of Exportacoes.
+    void B_SalvaComoClick(QObject* sender);
     void B_SairClick(QObject* sender);
     void Imprime1Click(QObject* sender);
     void Sair1Click(QObject* sender);
@@ -81,6 +98,7 @@ private:
     void createPopupMenu();
     void connectHandlers();
     void scrollPage(bool down);
+    void salva(const QString& arquivo, const QString& extensao);
 
     bool Executed = false;  // the pages were generated since the window was last shown
 };

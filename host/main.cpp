@@ -3,6 +3,7 @@
 
 #include "BibliotecaModulo.h"
 #include "ConexaoHospedeira.h"
+#include "ConfiguracaoDemo.h"
 #include "JanelaPrincipal.h"
 
 #include "core/Errors.h"
@@ -16,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-QString bancoPadrao()
-{
-    const QString demo = qEnvironmentVariable("ORVEK_DEMO_DB");
-    return QStringLiteral("sqlite:") + (demo.isEmpty() ? QStringLiteral(ORVEK_DEMO_DB_DEFAULT) : demo);
-}
 
 // lib/ next to the program, or lib/ beside its bin/ folder in a build tree.
 QString moduloPadrao()
@@ -39,12 +34,14 @@ QString moduloPadrao()
 int main(int argc, char* argv[])
 {
     QApplication aplicacao(argc, argv);
+    host::usaConfiguracaoDaDemo(QStringLiteral(ORVEK_DEMO_CONFIG_DEFAULT));
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Hospedeiro do Relatório de Movimentação"));
     opcoes.addHelpOption();
     const QCommandLineOption banco(QStringLiteral("database"),
                                    QStringLiteral("Banco: sqlite:ARQUIVO ou postgresql:CONNINFO."),
-                                   QStringLiteral("alvo"), bancoPadrao());
+                                   QStringLiteral("alvo"),
+                                   host::bancoPadrao(QStringLiteral(ORVEK_DEMO_DB_DEFAULT)));
     const QCommandLineOption modulo(QStringLiteral("module"),
                                     QStringLiteral("Caminho da biblioteca do módulo."),
                                     QStringLiteral("caminho"), moduloPadrao());
@@ -55,7 +52,17 @@ int main(int argc, char* argv[])
     try {
         const core::Settings config(QStringLiteral("orvek"));
         const QString alvo = opcoes.value(banco);
-        host::ConexaoHospedeira conexao(alvo, config);
+        // A missing SQLite file would be created empty: a report on no data.
+        const QString arquivo = host::arquivoSqlite(alvo);
+        if (!arquivo.isEmpty() && !QFileInfo::exists(arquivo))
+            throw core::Error(QStringLiteral("O banco de dados %1 não existe.").arg(arquivo));
+        std::unique_ptr<host::ConexaoHospedeira> conexaoAberta;
+        try {
+            conexaoAberta = std::make_unique<host::ConexaoHospedeira>(alvo, config);
+        } catch (const core::DatabaseError& erro) {
+            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ") + erro.message());
+        }
+        host::ConexaoHospedeira& conexao = *conexaoAberta;
         conexao.deixaParametros(host::parametrosEntregues(alvo, config));
         host::BibliotecaModulo biblioteca(opcoes.value(modulo));
         biblioteca.dbSync(conexao.handle());

@@ -1,6 +1,6 @@
 // The printed form of the movement report: page, bands and elements, in millimetres.
 
-#include "U_Relatorio_Movimentacao.h"
+#include "Relatorio_Movimentacao.h"
 
 #include "reporting/Elements.h"
 
@@ -51,7 +51,7 @@ const QString kValor = QStringLiteral("#,0.00;(#,0.00)");
 
 }  // namespace
 
-void TF_Relatorio_Movimentacao::montaRelatorio()
+void RelatorioMovimentacao::montaRelatorio()
 {
     reporting::Report& r = ppReport1;
     r.documentName = QStringLiteral("Relatório");

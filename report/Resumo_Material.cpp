@@ -1,15 +1,12 @@
 // The summary that closes every material group: balance before the period, entries,
 // exits and current balance, in quantity and value.
 
-#include "U_Relatorio_Movimentacao.h"
+#include "Relatorio_Movimentacao.h"
 
 #include "Instrucoes.h"
 
 #include "core/Format.h"
 #include "reporting/Elements.h"
-#include "widgets/DateEdit.h"
-
-#include <QCheckBox>
 
 namespace {
 
@@ -20,7 +17,7 @@ QString figura(double valor)
 
 }  // namespace
 
-void TF_Relatorio_Movimentacao::preparaResumo()
+void RelatorioMovimentacao::preparaResumo()
 {
     Q_Saldo_Anterior.setText(sql_Q_Saldo_Anterior());
     Q_Saldo_Atual.setText(sql_Q_Saldo_Atual());
@@ -29,10 +26,10 @@ void TF_Relatorio_Movimentacao::preparaResumo()
 }
 
 // The period is the same for every group of a run: bound once, before the first group.
-void TF_Relatorio_Movimentacao::periodoDoResumo()
+void RelatorioMovimentacao::periodoDoResumo()
 {
-    const core::DateTime inicio = Edit_Data_Inicial->date();
-    const core::DateTime fim = Edit_Data_Final->date();
+    const core::DateTime inicio = criterios.dataInicial;
+    const core::DateTime fim = criterios.dataFinal;
     Q_Saldo_Anterior.paramByName(QStringLiteral("data")).setDate(inicio);
     Q_Saldo_Atual.paramByName(QStringLiteral("data")).setDate(fim);
     for (dbe::Query* q : {&Q_Entradas, &Q_Saidas}) {
@@ -41,50 +38,53 @@ void TF_Relatorio_Movimentacao::periodoDoResumo()
     }
 }
 
-void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint()
+FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, double empresa)
 {
-    const reporting::Row& linha = ppReport1.row();
-    const int material = linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt();
-    const int almoxarifado = linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt();
-    const double empresa = linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble();
-
     // The four statements keep their preparation between groups and go to the server
     // together.
-    const std::initializer_list<dbe::Query*> resumo{&Q_Saldo_Anterior, &Q_Saldo_Atual, &Q_Entradas, &Q_Saidas};
-    for (dbe::Query* q : resumo) {
+    const std::initializer_list<dbe::Query*> instrucoes{&Q_Saldo_Anterior, &Q_Saldo_Atual, &Q_Entradas, &Q_Saidas};
+    for (dbe::Query* q : instrucoes) {
         q->close();
         q->paramByName(QStringLiteral("material")).setInteger(material);
         q->paramByName(QStringLiteral("almoxarifado")).setInteger(almoxarifado);
     }
     Q_Saldo_Anterior.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
     Q_Saldo_Atual.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
-    dbe::openTogether(resumo);
+    dbe::openTogether(instrucoes);
 
-    const double quantidadeAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("ESTOQUE_ANTERIOR")).asFloat();
-    const double valorAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("VALOR_ANTERIOR")).asFloat();
-    ppLabel23->caption = figura(quantidadeAnterior);
-    ppLabel27->caption = figura(valorAnterior);
-
-    const double quantidadeEntradas = Q_Entradas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
-    const double valorEntradas = Q_Entradas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    ppLabel24->caption = figura(quantidadeEntradas);
-    ppLabel28->caption = figura(valorEntradas);
-
-    const double quantidadeSaidas = Q_Saidas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
-    const double valorSaidas = Q_Saidas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    ppLabel25->caption = figura(quantidadeSaidas);
-    ppLabel29->caption = figura(valorSaidas);
+    FigurasResumo f;
+    f.quantidadeAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("ESTOQUE_ANTERIOR")).asFloat();
+    f.valorAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("VALOR_ANTERIOR")).asFloat();
+    f.quantidadeEntradas = Q_Entradas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+    f.valorEntradas = Q_Entradas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+    f.quantidadeSaidas = Q_Saidas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+    f.valorSaidas = Q_Saidas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
 
     // Ticked: the server's stock and average cost at the last day; otherwise the balance
     // carried through the period's movements.
-    double quantidadeAtual = quantidadeAnterior + quantidadeEntradas - quantidadeSaidas;
-    double valorAtual = valorAnterior + valorEntradas - valorSaidas;
-    if (ckbCustoMedio->isChecked()) {
-        quantidadeAtual = Q_Saldo_Atual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat();
-        valorAtual = Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")).asFloat();  // null reads 0
+    f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
+    f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
+    if (criterios.custoMedio) {
+        f.quantidadeAtual = Q_Saldo_Atual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat();
+        f.valorAtual = Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")).asFloat();  // null reads 0
     }
-    if (valorAtual < 0)
-        valorAtual = 0;
-    ppLabel26->caption = figura(quantidadeAtual);
-    ppLabel30->caption = figura(valorAtual);
+    if (f.valorAtual < 0)
+        f.valorAtual = 0;
+    return f;
+}
+
+void RelatorioMovimentacao::ppGroupFooterBand2BeforePrint()
+{
+    const reporting::Row& linha = ppReport1.row();
+    const FigurasResumo f = resumo(linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt(),
+                                   linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt(),
+                                   linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+    ppLabel23->caption = figura(f.quantidadeAnterior);
+    ppLabel27->caption = figura(f.valorAnterior);
+    ppLabel24->caption = figura(f.quantidadeEntradas);
+    ppLabel28->caption = figura(f.valorEntradas);
+    ppLabel25->caption = figura(f.quantidadeSaidas);
+    ppLabel29->caption = figura(f.valorSaidas);
+    ppLabel26->caption = figura(f.quantidadeAtual);
+    ppLabel30->caption = figura(f.valorAtual);
 }

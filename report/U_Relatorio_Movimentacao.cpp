@@ -1,22 +1,27 @@
 #include "U_Relatorio_Movimentacao.h"
 
-#include "Instrucoes.h"
+#include "Exporta_Movimentacao.h"
 #include "OnExit.h"
+#include "Saida_Relatorio.h"
+#include "U_Datamodule_Library.h"
 #include "U_ORVEK.h"
 #include "U_Preview.h"
 
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
-#include "reporting/Elements.h"
 #include "widgets/CodeEdit.h"
 #include "widgets/DateEdit.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 
 TF_Relatorio_Movimentacao* F_Relatorio_Movimentacao = nullptr;
@@ -25,25 +30,49 @@ namespace {
 
 const QString kTodos = QStringLiteral("< todos >");
 const QString kTodas = QStringLiteral("< todas >");
-const QColor kCinzaClaro(235, 235, 235);
 
-const QString kMaterial = QStringLiteral("ORVEK_MAT.Material");
-const QString kFamilia = QStringLiteral("ORVEK_MAT.Familia");
-const QString kAlmoxarifado = QStringLiteral("ORVEK_MAT.Almoxarifado");
-
-QLabel* criaLabel(QWidget* pai, const QString& nome, const QString& texto, int esquerda, int topo)
+template <class Rotulo = QLabel>
+Rotulo* criaLabel(QWidget* pai, const QString& nome, const QString& texto, int esquerda, int topo)
 {
-    auto* label = new QLabel(texto, pai);
+    auto* label = new Rotulo(texto, pai);
     label->setObjectName(nome);
     label->move(esquerda, topo);
     label->adjustSize();
     return label;
 }
 
-// A name label: navy and bold, fixed width so long names are cut, not spread.
+// A label of the design's width that shows a text too long for it cut with "…", and the
+// whole text as its tooltip; text() stays whole, as the report header takes it.
+class LabelNome : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter pintor(this);
+        style()->drawItemText(&pintor, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
+                              mostrado(), foregroundRole());
+    }
+
+    bool event(QEvent* evento) override
+    {
+        if (evento->type() == QEvent::ToolTip)
+            setToolTip(mostrado() != text() ? text() : QString());
+        return QLabel::event(evento);
+    }
+
+private:
+    QString mostrado() const
+    {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    }
+};
+
+// A name label: navy and bold, of the design's fixed width.
 QLabel* criaLabelNome(QWidget* pai, const QString& nome, int esquerda, int topo, int largura)
 {
-    QLabel* label = criaLabel(pai, nome, kTodas, esquerda, topo);
+    QLabel* label = criaLabel<LabelNome>(pai, nome, kTodas, esquerda, topo);
     QFont fonte = label->font();
     fonte.setBold(true);
     label->setFont(fonte);
@@ -94,11 +123,6 @@ QStringList linhasDoMemo(const QPlainTextEdit& memo)
     return texto.split(QLatin1Char('\n'));
 }
 
-QString nomeOuVazio(const core::Variant& valor)
-{
-    return valor.isNull() ? QString() : valor.toString();
-}
-
 }  // namespace
 
 TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
@@ -109,13 +133,6 @@ TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
     setFixedSize(484, 273);
     fitToolBand(width());
     criaControles();
-
-    Q_Relatorio.setText(sql_Q_Relatorio());
-    // The layout reads each row once; a year of movements must not sit in memory.
-    Q_Relatorio.setUniDirectional(true);
-    Q_Relatorio.beforeOpen = [this](dbe::Query& sender) { Q_RelatorioBeforeOpen(sender); };
-    preparaResumo();
-    montaRelatorio();
 }
 
 TF_Relatorio_Movimentacao::~TF_Relatorio_Movimentacao()
@@ -202,18 +219,15 @@ void TF_Relatorio_Movimentacao::Edit_MaterialExit()
         b_familia->setEnabled(true);
         return;
     }
-    const core::Variant chave = core::Variant::fromInteger(codigo);
-    Label_Material->setText(nomeOuVazio(
-        GetValorCampo(kMaterial, QStringLiteral("Nome"), QStringLiteral("Codigo_Material"), {}, chave)));
-    if (Label_Material->text().isEmpty()) {
-        widgets::error(this, QStringLiteral("Material Inválido"));
-        core::abort();
+    MaterialDoCodigo material;
+    try {
+        material = validaMaterial(codigo);
+    } catch (const CriterioInvalido& erro) {
+        recusa(Label_Material, erro);
     }
-    const core::Variant familia =
-        GetValorCampo(kMaterial, QStringLiteral("Codigo_Familia"), QStringLiteral("Codigo_Material"), {}, chave);
-    Edit_Familia->setValue(familia.isNull() ? 0 : familia.toInt());
-    MemoGrupo->appendPlainText(nomeOuVazio(
-        GetValorCampo(kMaterial, QStringLiteral("Codigo_Grupo"), QStringLiteral("Codigo_Material"), {}, chave)));
+    Label_Material->setText(material.nome);
+    Edit_Familia->setValue(material.familia);
+    MemoGrupo->appendPlainText(material.grupo);
     Edit_FamiliaExit();
     MemoGrupoExit();
 
@@ -238,12 +252,10 @@ void TF_Relatorio_Movimentacao::Edit_FamiliaExit()
         Label_Grupo->setText(kTodos);
         return;
     }
-    Label_Familia->setText(nomeOuVazio(GetValorCampo(kFamilia, QStringLiteral("Nome"),
-                                                     QStringLiteral("Codigo_Familia"), {},
-                                                     core::Variant::fromInteger(codigo))));
-    if (Label_Familia->text().isEmpty()) {
-        widgets::error(this, QStringLiteral("Familia Inválido"));
-        core::abort();
+    try {
+        Label_Familia->setText(validaFamilia(codigo));
+    } catch (const CriterioInvalido& erro) {
+        recusa(Label_Familia, erro);
     }
     MemoGrupo->setEnabled(true);
     b_grupo->setEnabled(true);
@@ -258,9 +270,7 @@ void TF_Relatorio_Movimentacao::Edit_AlmoxarifadoExit()
         return;
     }
     // An unknown warehouse is accepted with an empty name.
-    Label_Almoxarifado->setText(nomeOuVazio(GetValorCampo(kAlmoxarifado, QStringLiteral("Nome"),
-                                                          QStringLiteral("Codigo_Almoxarifado"), {},
-                                                          core::Variant::fromInteger(codigo))));
+    Label_Almoxarifado->setText(nomeAlmoxarifado(codigo));
 }
 
 void TF_Relatorio_Movimentacao::MemoGrupoExit()
@@ -269,22 +279,32 @@ void TF_Relatorio_Movimentacao::MemoGrupoExit()
                                                                                : QString());
 }
 
+void TF_Relatorio_Movimentacao::recusa(QLabel* label, const CriterioInvalido& erro)
+{
+    label->clear();
+    widgets::error(this, erro.message());
+    core::abort();
+}
+
 QString TF_Relatorio_Movimentacao::gruposSelecionados()
 {
-    QString texto;
-    DeleteClausulaIn(1);
-    vlistarTodosGrupos = 1;
-    for (const QString& linha : linhasDoMemo(*MemoGrupo)) {
-        if (core::trimControl(texto).isEmpty())
-            texto = linha;
-        else
-            texto += QStringLiteral(", ") + linha;
-        InsertClausulaIn(1, core::Variant::fromInteger(core::strToInt(linha)));
-        vlistarTodosGrupos = 0;
-    }
-    if (core::trimControl(texto).isEmpty())
-        texto = QStringLiteral("- < todos >");
-    return texto;
+    return Relatorio.gruposSelecionados(linhasDoMemo(*MemoGrupo));
+}
+
+CriteriosMovimentacao TF_Relatorio_Movimentacao::criterios() const
+{
+    CriteriosMovimentacao c;
+    c.dataInicial = Edit_Data_Inicial->date();
+    c.dataFinal = Edit_Data_Final->date();
+    c.material = Edit_Material->value();
+    c.almoxarifado = Edit_Almoxarifado->value();
+    c.familia = Edit_Familia->value();
+    c.grupos = linhasDoMemo(*MemoGrupo);
+    c.operacao = RB_Todos->isChecked()      ? QStringLiteral("T")
+                 : RB_Entradas->isChecked() ? QStringLiteral("E")
+                                            : QStringLiteral("S");
+    c.custoMedio = ckbCustoMedio->isChecked();
+    return c;
 }
 
 void TF_Relatorio_Movimentacao::B_VisualizaClick(QObject* sender)
@@ -299,30 +319,24 @@ void TF_Relatorio_Movimentacao::B_ImprimeClick(QObject* sender)
 
 void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender)
 {
-    ppShape2->fill = kCinzaClaro;
-    ppShape1->fill = kCinzaClaro;
-
-    ppLabelPeriodo->caption = Edit_Data_Inicial->text() + QStringLiteral(" a ") + Edit_Data_Final->text();
-    ppLabelMaterial->caption = Edit_Material->text() + QStringLiteral(" - ") + Label_Material->text() + QStringLiteral(" ");
-    ppLabelAlmox->caption = Edit_Almoxarifado->text() + QStringLiteral(" - ") + Label_Almoxarifado->text();
-    ppLabelFamilia->caption = Edit_Familia->text() + QStringLiteral(" - ") + Label_Familia->text();
-    ppLabelGrupo->caption = gruposSelecionados();
-
-    Q_Relatorio.close();
-    const QString operacao = RB_Todos->isChecked()      ? QStringLiteral("T")
-                             : RB_Entradas->isChecked() ? QStringLiteral("E")
-                                                        : QStringLiteral("S");
-    Q_Relatorio.paramByName(QStringLiteral("Operacao")).setString(operacao);
-    Q_Relatorio.paramByName(QStringLiteral("Data_Inicial")).setDate(Edit_Data_Inicial->date());
-    Q_Relatorio.paramByName(QStringLiteral("Data_Final")).setDate(Edit_Data_Final->date());
-    Q_Relatorio.open();
-
-    if (sender == B_Visualiza) {
+    const bool naTela = sender == B_Visualiza;
+    // The printer is chosen before any statement runs: a cancel costs nothing.
+    QPrinter* impressora = nullptr;
+    if (!naTela && arquivoPdf.isEmpty()) {
+        if (PrintDialog1().exec() != QDialog::Accepted)
+            return;
+        impressora = PrintDialog1().printer();
+    }
+    Relatorio.abre(criterios(),
+                   montaCabecalho(Edit_Data_Inicial->text(), Edit_Data_Final->text(), Edit_Material->text(),
+                                  Label_Material->text(), Edit_Almoxarifado->text(), Label_Almoxarifado->text(),
+                                  Edit_Familia->text(), Label_Familia->text()));
+    if (naTela) {
         visualiza();
         return;
     }
     // The statement stays open until the next run closes it.
-    imprime();
+    imprime(impressora);
 }
 
 void TF_Relatorio_Movimentacao::visualiza()
@@ -338,60 +352,23 @@ void TF_Relatorio_Movimentacao::visualiza()
     };
     F_Preview = new TF_Preview(this);
     Liberacao liberacao{*this};
+    // "Salvar como..." writes the report's rows and figures, never over the database.
+    F_Preview->VerificaArquivo = [](const QString& arquivo) {
+        verificaSaida(arquivo, DataModule_Library->Database1.params().value(QStringLiteral("SERVER NAME")));
+    };
+    const auto exporta = [this](FormatoSaida formato) {
+        return [this, formato](const QString& arquivo) { gravaRelatorio(Relatorio, arquivo, formato); };
+    };
+    F_Preview->Exportacoes = {{QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},
+                              {QStringLiteral("CSV (ponto e vírgula)"), QStringLiteral("csv"), exporta(FormatoSaida::Csv)}};
     F_Preview->Execute(ppReport1);
 }
 
-void TF_Relatorio_Movimentacao::imprime()
+void TF_Relatorio_Movimentacao::imprime(QPrinter* impressora)
 {
-    reporting::GenerateOptions opcoes;
-    opcoes.progress = progresso;
-    const reporting::Document documento = reporting::generate(ppReport1, opcoes);
-    if (!arquivoPdf.isEmpty())
-        reporting::writePdf(documento, arquivoPdf);
+    const reporting::Document documento = Relatorio.gera(progresso);
+    if (impressora)
+        reporting::printDocument(documento, *impressora);
     else
-        reporting::printWithDialog(documento, this);
-}
-
-void TF_Relatorio_Movimentacao::Q_RelatorioBeforeOpen(dbe::Query& sender)
-{
-    HabilitaTrechosSQL(sender,
-                       {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
-                        QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")},
-                       false);
-    // Each fragment is bound right after it is switched on: switching rebuilds the
-    // parameter list, and a parameter that comes back has no value.
-    const auto liga = [&sender](const QString& fragmento, const QString& parametro, int valor) {
-        HabilitaTrechosSQL(sender, {fragmento}, true);
-        sender.paramByName(parametro).setInteger(valor);
-    };
-    if (Edit_Familia->value() > 0)
-        liga(QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("Familia"), Edit_Familia->value());
-    if (Edit_Almoxarifado->value() > 0)
-        liga(QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("Almoxarifado"), Edit_Almoxarifado->value());
-    if (Edit_Material->value() > 0)
-        liga(QStringLiteral("P_CODIGO_MATERIAL"), QStringLiteral("Material"), Edit_Material->value());
-    if (vlistarTodosGrupos == 0)
-        liga(QStringLiteral("P_TODOS_GRUPOS"), QStringLiteral("TODOS_GRUPOS"), vlistarTodosGrupos);
-}
-
-void TF_Relatorio_Movimentacao::ppReport1BeforePrint()
-{
-    x = 1;
-    periodoDoResumo();
-    // The logo is read once per window.
-    if (ppImage2->visible && ppImage2Tag == 0) {
-        ppImage2Tag = 1;
-        if (std::optional<QImage> logotipo = GetLogotipoEmpresa())
-            ppImage2->picture = *logotipo;
-    }
-}
-
-void TF_Relatorio_Movimentacao::ppDetailBand1BeforePrint()
-{
-    ppShape2->visible = (x == 2);
-}
-
-void TF_Relatorio_Movimentacao::ppDetailBand1AfterPrint()
-{
-    x = (x == 1) ? 2 : 1;
+        reporting::writePdf(documento, arquivoPdf);
 }

@@ -2,9 +2,7 @@
 
 #include "C_Print_Form.h"
 
-#include "dbe/Query.h"
-#include "reporting/DataCursor.h"
-#include "reporting/Report.h"
+#include "Relatorio_Movimentacao.h"
 
 #include <QString>
 #include <functional>
@@ -12,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
+class QPrinter;
 class QRadioButton;
 class QToolButton;
 
@@ -20,15 +19,9 @@ class CodeEdit;
 class DateEdit;
 }
 
-namespace reporting {
-class Image;
-class Label;
-class Shape;
-}
-
-// The "Relatório de Movimentação": the criteria window, its report statement and the
-// report design. Codes are validated as the user leaves them; the chosen groups travel to
-// the server under value-list key 1.
+// The "Relatório de Movimentação" criteria window: codes are validated as the user leaves
+// them, the chosen groups travel to the server under value-list key 1, and Preview or
+// Print run the report with the criteria the controls hold.
 class TF_Relatorio_Movimentacao : public TF_Print_Form {
     Q_OBJECT
 public:
@@ -62,45 +55,21 @@ public:
     QRadioButton* RB_Saidas = nullptr;
     QCheckBox* ckbCustoMedio = nullptr;
 
-    // 1 while no group is chosen, 0 once at least one is (set by gruposSelecionados).
-    int vlistarTodosGrupos = 1;
-    // Shading phase of the detail rows: every second row is shaded.
-    int x = 1;
+    // The report the window fills and shows; it runs without the window as well.
+    RelatorioMovimentacao Relatorio;
+    // The report's state under the window's names.
+    int& vlistarTodosGrupos = Relatorio.vlistarTodosGrupos;  // set by gruposSelecionados
+    int& x = Relatorio.x;                                    // shading phase of the rows
+    dbe::Query& Q_Relatorio = Relatorio.Q_Relatorio;
+    reporting::Report& ppReport1 = Relatorio.ppReport1;
 
-    // The report statement and the report that walks it.
-    dbe::Query Q_Relatorio;
-    reporting::QueryCursor ppBDEPipeline1{Q_Relatorio};
-    reporting::Report ppReport1;
-    // The per-material summary's statements, kept prepared between groups.
-    dbe::Query Q_Saldo_Anterior;
-    dbe::Query Q_Saldo_Atual;
-    dbe::Query Q_Entradas;
-    dbe::Query Q_Saidas;
-
-    // Report elements the window's handlers change.
-    reporting::Image* ppImage2 = nullptr;
-    int ppImage2Tag = 0;  // 1 once the logo has been loaded
-    reporting::Label* ppLabelPeriodo = nullptr;
-    reporting::Label* ppLabelMaterial = nullptr;
-    reporting::Label* ppLabelAlmox = nullptr;
-    reporting::Label* ppLabelFamilia = nullptr;
-    reporting::Label* ppLabelGrupo = nullptr;
-    reporting::Shape* ppShape1 = nullptr;
-    reporting::Shape* ppShape2 = nullptr;
-    reporting::Label* ppLabel23 = nullptr;  // previous balance, quantity
-    reporting::Label* ppLabel24 = nullptr;  // entries, quantity
-    reporting::Label* ppLabel25 = nullptr;  // exits, quantity
-    reporting::Label* ppLabel26 = nullptr;  // current balance, quantity
-    reporting::Label* ppLabel27 = nullptr;  // previous balance, value
-    reporting::Label* ppLabel28 = nullptr;  // entries, value
-    reporting::Label* ppLabel29 = nullptr;  // exits, value
-    reporting::Label* ppLabel30 = nullptr;  // current balance, value
-
-    // Where Print sends the report: the printer (with its dialog) unless a PDF file is
-    // named, as the command line does.
+    // Where Print sends the report: the printer (its dialog first) unless a file is named.
     QString arquivoPdf;
     // Told the page number as each page is laid out.
     std::function<void(int pagina)> progresso;
+
+    // The criteria as the controls hold them.
+    CriteriosMovimentacao criterios() const;
 
     void FormShow(QObject* sender) override;
     void Edit_MaterialExit();
@@ -112,19 +81,12 @@ public:
     void B_VisualizaClick(QObject* sender) override;
     void B_ImprimeClick(QObject* sender) override;
 
-    void Q_RelatorioBeforeOpen(dbe::Query& sender);
-    void ppReport1BeforePrint();
-    void ppDetailBand1BeforePrint();
-    void ppDetailBand1AfterPrint();
-    void ppGroupFooterBand2BeforePrint();
-
 private:
     void criaControles();
-    void montaRelatorio();
-    void preparaResumo();
-    void periodoDoResumo();
+    // Empties the name label, shows the refusal and ends the user's action.
+    [[noreturn]] void recusa(QLabel* label, const CriterioInvalido& erro);
     void visualiza();
-    void imprime();
+    void imprime(QPrinter* impressora);
 };
 
 extern TF_Relatorio_Movimentacao* F_Relatorio_Movimentacao;

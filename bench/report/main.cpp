@@ -1,5 +1,5 @@
 // The whole movement report - statement, layout with the per-material summary statements,
-// PDF - over demo databases, for a one-month and a one-year period, on SQLite and, when a
+// PDF, and its XLSX and CSV exports - over demo databases, for a one-month and a one-year period, on SQLite and, when a
 // cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory.
 //
 //   report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]
@@ -11,21 +11,19 @@
 #include "PostgresWriter.h"
 #include "ScratchDatabase.h"
 #include "SqliteWriter.h"
+#include "Exporta_Movimentacao.h"
+#include "Relatorio_Movimentacao.h"
 #include "U_Datamodule_Library.h"
-#include "U_Relatorio_Movimentacao.h"
 
-#include "core/Application.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
 #include "server_sqlite/SqliteServer.h"
-#include "widgets/DateEdit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QUuid>
 
 #include <cstdio>
@@ -112,25 +110,31 @@ struct Periodo {
     core::DateTime inicio, fim;
 };
 
-// One run as the user starts it: the Print click, to a PDF. Its wall time in ms and
-// processor time in s; an error message when it failed.
+// One run of the report object, as the criteria window's Print or the command line start
+// it: criteria, statement, then the file. Its wall time in ms and processor time in s; an
+// error message when it failed.
 struct Execucao {
     qint64 ms = 0;
     double cpu = 0;
     QString erro;
 };
 
-Execucao executa(TF_Relatorio_Movimentacao& janela, const QElapsedTimer& desde)
+Execucao executa(RelatorioMovimentacao& relatorio, const CriteriosMovimentacao& criterios, const QString& arquivo,
+                 FormatoSaida formato, const std::function<void(int)>& progresso = {})
 {
     Execucao e;
     const double cpuInicio = cpuSegundos();
-    const qint64 inicio = desde.elapsed();
-    core::Application::instance().setErrorHandler([&](QObject*, const core::Error& erro) { e.erro = erro.message(); });
-    if (!core::Application::instance().guard(&janela, [&] { janela.ChamaImprimeFilho(janela.B_Imprime); }) &&
-        e.erro.isEmpty())
-        e.erro = QStringLiteral("erro sem mensagem");
-    core::Application::instance().setErrorHandler({});
-    e.ms = desde.elapsed() - inicio;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        CriteriosMovimentacao c = criterios;
+        const CabecalhoMovimentacao cabecalho = validaCriterios(c);
+        relatorio.abre(c, cabecalho);
+        gravaRelatorio(relatorio, arquivo, formato, progresso);
+    } catch (const core::Error& erro) {
+        e.erro = erro.message();
+    }
+    e.ms = relogio.elapsed();
     e.cpu = cpuSegundos() - cpuInicio;
     return e;
 }
@@ -140,24 +144,25 @@ Execucao executa(TF_Relatorio_Movimentacao& janela, const QElapsedTimer& desde)
 // The first run pays what a session does once (preparing the statements, reading the
 // logo, cold server caches); "razao" takes the warm run, as the statement alone is timed
 // warm too, over the statement's time plus the PDF's; "r.s/res" the same without the time
-// spent in the per-material summary ("resumo s").
-void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pdf, int rodadas)
+// spent in the per-material summary ("resumo s"). Then the spreadsheet and the CSV of the
+// same report, each with its own peak memory.
+void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pasta, int rodadas)
 {
-    TF_Relatorio_Movimentacao janela;
-    janela.show();
-    janela.Edit_Data_Inicial->setDate(periodo.inicio);
-    janela.Edit_Data_Final->setDate(periodo.fim);
-    janela.arquivoPdf = pdf;
+    RelatorioMovimentacao relatorio;
+    CriteriosMovimentacao criterios;
+    criterios.dataInicial = periodo.inicio;
+    criterios.dataFinal = periodo.fim;
+    const QString pdf = pasta + QStringLiteral("/relatorio.pdf");
     QElapsedTimer relogio;
     qint64 abertura = -1;
-    janela.progresso = [&](int pagina) {
+    const auto primeiraPagina = [&](int pagina) {
         if (pagina == 1 && abertura < 0)
             abertura = relogio.elapsed();
     };
     // The per-material summary (its four statements a group) timed apart, inside every run.
     QElapsedTimer relogioResumo;
     qint64 resumo = 0;  // microseconds
-    reporting::Band& rodapeMaterial = janela.ppReport1.groups().back()->footer;
+    reporting::Band& rodapeMaterial = relatorio.ppReport1.groups().back()->footer;
     rodapeMaterial.beforePrint = [&, original = rodapeMaterial.beforePrint] {
         relogioResumo.start();
         original();
@@ -165,17 +170,18 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     };
     zeraPico();
     relogio.start();
-    const Execucao primeira = executa(janela, relogio);
+    const Execucao primeira = executa(relatorio, criterios, pdf, FormatoSaida::Pdf, primeiraPagina);
     if (!primeira.erro.isEmpty()) {
         say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), primeira.erro));
         return;
     }
-    dbe::Query& consulta = janela.Q_Relatorio;
+    dbe::Query& consulta = relatorio.Q_Relatorio;
     const int linhas = consulta.isEmpty() ? 0 : consulta.recNo() + 1;
 
     // The warm figures are the best of several rounds: this machine is shared, and the
     // slower rounds measure the neighbours.
     qint64 instrucao = std::numeric_limits<qint64>::max();
+    double cpuInstrucao = std::numeric_limits<double>::max();
     Execucao segunda;
     segunda.ms = std::numeric_limits<qint64>::max();
     qint64 resumoSegunda = 0;
@@ -187,12 +193,14 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         // The statement alone: run and read to the end.
         consulta.close();
         relogio.restart();
+        const double cpuAntes = cpuSegundos();
         for (consulta.open(); !consulta.eof(); consulta.next())
             consulta.field(0);
         instrucao = std::min(instrucao, relogio.elapsed());
+        cpuInstrucao = std::min(cpuInstrucao, cpuSegundos() - cpuAntes);
 
         resumo = 0;
-        const Execucao execucao = executa(janela, relogio);
+        const Execucao execucao = executa(relatorio, criterios, pdf, FormatoSaida::Pdf);
         if (execucao.ms < segunda.ms) {
             segunda = execucao;
             resumoSegunda = resumo;
@@ -200,7 +208,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
 
         // The layout again (statement, summary statements, pages), then the PDF of its pages.
         relogio.restart();
-        const reporting::Document documento = reporting::generate(janela.ppReport1);
+        const reporting::Document documento = relatorio.gera();
         layout = std::min(layout, relogio.elapsed());
         const double cpuLayout = cpuSegundos();
         relogio.restart();
@@ -223,8 +231,38 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
                 paginas, abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
                 primeira.ms / 1000.0, segunda.ms / 1000.0, resumoSegunda / 1e6, razao, razaoSemResumo, porLinha,
                 cpuPorLinha, pico);
+
+    // The exports beside the PDF: best of the rounds, peak memory of each format's runs; the
+    // ratios in processor time too, as wall time on a shared machine measures the neighbours.
+    const struct {
+        const char* nome;
+        FormatoSaida formato;
+    } exportacoes[] = {{"xlsx", FormatoSaida::Xlsx}, {"csv", FormatoSaida::Csv}};
+    for (const auto& e : exportacoes) {
+        malloc_trim(0);
+        zeraPico();
+        Execucao melhor;
+        melhor.ms = std::numeric_limits<qint64>::max();
+        for (int rodada = 0; rodada < rodadas; ++rodada) {
+            const Execucao execucao =
+                executa(relatorio, criterios, pasta + QStringLiteral("/relatorio.") + QLatin1String(e.nome), e.formato);
+            if (!execucao.erro.isEmpty()) {
+                say(QStringLiteral("  %1: falhou: %2").arg(QLatin1String(e.nome), execucao.erro));
+                melhor.ms = -1;
+                break;
+            }
+            if (execucao.ms < melhor.ms)
+                melhor = execucao;
+        }
+        if (melhor.ms < 0)
+            continue;
+        std::printf("  %-4s %9.2f s  cpu %7.2f s  pico %6.0f MB  /instrucao %5.2f (cpu %5.2f)  /pdf %5.2f (cpu %5.2f)\n",
+                    e.nome, melhor.ms / 1000.0, melhor.cpu, picoMb(),
+                    double(melhor.ms) / double(std::max<qint64>(1, instrucao)), melhor.cpu / std::max(1e-3, cpuInstrucao),
+                    double(melhor.ms) / double(std::max<qint64>(1, segunda.ms)), melhor.cpu / std::max(1e-3, segunda.cpu));
+    }
     std::fflush(stdout);
-    janela.Q_Relatorio.close();
+    relatorio.Q_Relatorio.close();
 }
 
 }  // namespace
@@ -291,7 +329,7 @@ int main(int argc, char** argv)
                             "pdf cpu s", "1a vez s", "total s", "resumo s", "razao", "r.s/res", "us/linha", "cpu us/lin",
                             "pico MB");
                 for (const Periodo& periodo : periodos)
-                    mede(backend, movimentos, periodo, pasta.filePath(QStringLiteral("relatorio.pdf")), rodadas);
+                    mede(backend, movimentos, periodo, pasta.path(), rodadas);
                 DataModule_Library = nullptr;
             }
         }

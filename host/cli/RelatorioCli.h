@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Criterios_Movimentacao.h"
+#include "Exporta_Movimentacao.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -7,31 +10,24 @@
 
 namespace cli {
 
-// The criteria of one run, as given on the command line.
-struct Criterios {
-    QString database;     // "sqlite:FILE" or "postgresql:CONNINFO"
-    QString dataInicial;  // dd/mm/yyyy
-    QString dataFinal;
-    int material = 0;
-    int almoxarifado = 0;
-    int familia = 0;
-    QStringList grupos;
-    QString operacao = QStringLiteral("T");  // T, E or S
-    bool custoMedio = true;
-    QString saida;        // PDF file
+// One run as the command line asks for it.
+struct Pedido {
+    QString database;  // "sqlite:FILE" or "postgresql:CONNINFO"
+    CriteriosMovimentacao criterios;
+    QString saida;
+    FormatoSaida formato = FormatoSaida::Pdf;
 };
 
-// Parses the arguments (without the program name). Returns the criteria, or none after
-// writing the reason to erro.
-std::optional<Criterios> leArgumentos(const QStringList& argumentos, const QString& databasePadrao,
-                                      QString& erro);
+// Parses the arguments (the program name first). Returns the run, or none after writing
+// the reason, in the user's words, to erro.
+std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString& databasePadrao, QString& erro);
 
 QString textoDeAjuda();
 
-// Runs the report window with the criteria and writes the PDF. Messages the window shows
-// go to mensagem; progresso is told each page as it is laid out. Returns the process exit
-// status: 0 on success, 1 when the window refused the criteria or the report failed.
-int executa(const Criterios& criterios, const std::function<void(const QString&)>& mensagem,
-            const std::function<void(int pagina)>& progresso);
+// Connects, validates the criteria as the window does and writes the report. Messages go
+// to mensagem; progresso is told pages (PDF) or rows read (XLSX, CSV). Returns the exit
+// status: 0 on success, 1 when a criterion was refused or the report failed.
+int executa(const Pedido& pedido, const std::function<void(const QString&)>& mensagem,
+            const std::function<void(int)>& progresso);
 
 }  // namespace cli

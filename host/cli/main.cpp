@@ -1,8 +1,11 @@
-// orvek-report: the movement report as a PDF, without a display.
+// orvek-report: the movement report as PDF, XLSX or CSV, without a display.
 
+#include "ConfiguracaoDemo.h"
 #include "RelatorioCli.h"
+#include "Saida_Relatorio.h"
 
 #include "U_Datamodule_Library.h"
+#include "core/Errors.h"
 #include "core/Format.h"
 
 #include <QApplication>
@@ -18,16 +21,37 @@ QTextStream& erro()
     return fluxo;
 }
 
-// The demo database the main job uses, created by the demo generator when missing.
-bool garanteDemo(const QString& database)
+void diz(const QString& texto)
 {
-    const QString prefixo = QStringLiteral("sqlite:");
-    if (!database.startsWith(prefixo) || QFileInfo::exists(database.mid(prefixo.size())))
-        return true;
-    erro() << "Criando o banco de demonstração " << database.mid(prefixo.size()) << " ...\n";
+    erro() << texto << "\n";
     erro().flush();
+}
+
+// Arguments reach the program as bytes; one that is not UTF-8 would name another file.
+bool argumentosUtf8(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (!QByteArrayView(argv[i]).isValidUtf8())
+            return false;
+    return true;
+}
+
+// A missing SQLite file is an error, except the demo database, made here on first use.
+bool bancoExiste(const QString& database, const QString& demo)
+{
+    const QString arquivo = host::arquivoSqlite(database);
+    if (arquivo.isEmpty() || QFileInfo::exists(arquivo))
+        return true;
+    if (QFileInfo(arquivo).absoluteFilePath() != QFileInfo(demo).absoluteFilePath()) {
+        diz(QStringLiteral("O banco de dados %1 não existe.").arg(arquivo));
+        return false;
+    }
+    diz(QStringLiteral("Criando o banco de demonstração %1 ...").arg(arquivo));
     const QString gerador = QCoreApplication::applicationDirPath() + QStringLiteral("/orvek-demo");
-    return QProcess::execute(gerador, {QStringLiteral("--database"), database}) == 0;
+    if (QProcess::execute(gerador, {QStringLiteral("--database"), database}) == 0)
+        return true;
+    diz(QStringLiteral("Não foi possível criar o banco de demonstração."));
+    return false;
 }
 
 }  // namespace
@@ -38,39 +62,49 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    host::usaConfiguracaoDaDemo(QStringLiteral(ORVEK_DEMO_CONFIG_DEFAULT));
 
-    const QStringList argumentos = aplicacao.arguments().mid(1);
+    if (!argumentosUtf8(argc, argv)) {
+        diz(QStringLiteral("Um argumento não é texto UTF-8 válido; dê os nomes de arquivo em UTF-8."));
+        return 2;
+    }
+    const QStringList argumentos = aplicacao.arguments();
     if (argumentos.contains(QStringLiteral("--help")) || argumentos.contains(QStringLiteral("-h"))) {
         QTextStream(stdout) << cli::textoDeAjuda();
         return 0;
     }
     const QString demo = qEnvironmentVariable("ORVEK_DEMO_DB", QStringLiteral(ORVEK_DEMO_DB_DEFAULT));
     QString motivo;
-    const std::optional<cli::Criterios> criterios =
-        cli::leArgumentos(argumentos, QStringLiteral("sqlite:") + demo, motivo);
-    if (!criterios) {
+    const std::optional<cli::Pedido> pedido =
+        cli::leArgumentos(argumentos, host::bancoPadrao(QStringLiteral(ORVEK_DEMO_DB_DEFAULT)), motivo);
+    if (!pedido) {
         erro() << motivo << "\n" << cli::textoDeAjuda();
         return 2;
     }
-    if (!garanteDemo(criterios->database)) {
-        erro() << "Não foi possível criar o banco de demonstração.\n";
+    // Before any work: a year of movements must not be laid out for a file that cannot be written.
+    try {
+        verificaSaida(pedido->saida, pedido->database);
+    } catch (const core::Error& recusa) {
+        diz(recusa.message());
         return 1;
     }
+    if (!bancoExiste(pedido->database, demo))
+        return 1;
 
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
-    int paginas = 0;
-    const int status = cli::executa(
-        *criterios, [](const QString& texto) { erro() << texto << "\n"; erro().flush(); },
-        [&paginas](int pagina) {
-            paginas = pagina;
-            if (pagina % 50 == 0) {
-                erro() << "Gerando página " << pagina << "...\n";
-                erro().flush();
-            }
-        });
+    int ultimo = 0;
+    const bool pdf = pedido->formato == FormatoSaida::Pdf;
+    const int status = cli::executa(*pedido, diz, [&](int n) {
+        ultimo = n;
+        if (pdf && n % 50 == 0)
+            diz(QStringLiteral("Gerando página %1...").arg(n));
+        else if (!pdf && n % 100000 == 0)
+            diz(QStringLiteral("%1 linhas...").arg(n));
+    });
     DataModule_Library = nullptr;
     if (status == 0)
-        erro() << "Relatório gravado em " << criterios->saida << " (" << paginas << " páginas).\n";
+        diz(pdf ? QStringLiteral("Relatório gravado em %1 (%2 páginas).").arg(pedido->saida).arg(ultimo)
+                : QStringLiteral("Relatório gravado em %1.").arg(pedido->saida));
     return status;
 }

@@ -11,6 +11,8 @@
 #include "widgets/DateEdit.h"
 #include "widgets/MessageBox.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -208,4 +210,15 @@ std::vector<reporting::Page> paginasDe(const reporting::Document& documento)
     for (int i = 0; i < documento.pageCount(); ++i)
         paginas.push_back(documento.page(i));
     return paginas;
+}
+
+QString textoDoPdf(const QString& arquivo)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    EXPECT_TRUE(pdftotext.waitForFinished(60000));
+    QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    texto.replace(QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d")),
+                  QStringLiteral("<emissão>"));
+    return texto;
 }

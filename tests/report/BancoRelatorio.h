@@ -56,6 +56,10 @@ private:
     std::unique_ptr<TDataModule_Library> dataModule;
 };
 
+// The text pdftotext reads from a PDF, its layout kept; the print date and time masked,
+// as two runs differ in them.
+QString textoDoPdf(const QString& arquivo);
+
 // The texts of a page, in display-list order.
 std::vector<const reporting::TextItem*> textos(const reporting::Page& pagina);
 // Every page of the document, read back.

@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QToolTip>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -189,6 +193,113 @@ TEST_P(Janela, VisualizaMostraAsPaginasEFechaAInstrucaoAoSair)
     janela->B_Visualiza->click();
     EXPECT_GT(paginas, 0);
     EXPECT_FALSE(janela->Q_Relatorio.active());
+}
+
+// "Salvar como..." in the preview: the pages as PDF, the rows as a spreadsheet and as CSV;
+// a name without an extension takes the chosen type's.
+TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
+{
+    struct Pedido {
+        QString nome;
+        int tipo;  // index of the type in the dialog
+        QString gravado;
+    };
+    std::vector<Pedido> pedidos = {
+        {pasta.filePath(QStringLiteral("previa.pdf")), 0, pasta.filePath(QStringLiteral("previa.pdf"))},
+        {pasta.filePath(QStringLiteral("previa")), 1, pasta.filePath(QStringLiteral("previa.xlsx"))},
+        {pasta.filePath(QStringLiteral("previa.csv")), 0, pasta.filePath(QStringLiteral("previa.csv"))},
+    };
+    size_t proximo = 0;
+    bool pedindo = false;
+    QPointer<QFileDialog> respondido;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialogo = qobject_cast<QFileDialog*>(modal)) {
+            // Each dialog is answered once, whatever it does with the answer.
+            if (dialogo == respondido || proximo >= pedidos.size())
+                return;
+            respondido = dialogo;
+            dialogo->selectNameFilter(dialogo->nameFilters().at(pedidos[proximo].tipo));
+            dialogo->selectFile(pedidos[proximo].nome);
+            ++proximo;
+            static_cast<QDialog*>(dialogo)->done(QDialog::Accepted);
+            return;
+        }
+        auto* previa = qobject_cast<TF_Preview*>(modal);
+        if (!previa)
+            return;
+        // The next file once the last one is in place and the button is back.
+        if (pedindo && (!QFile::exists(pedidos[proximo - 1].gravado) || !previa->B_SalvaComo->isEnabled()))
+            return;
+        pedindo = false;
+        if (proximo < pedidos.size()) {
+            pedindo = true;
+            QMetaObject::invokeMethod(previa->B_SalvaComo, &QToolButton::click, Qt::QueuedConnection);
+            return;
+        }
+        espera.stop();
+        previa->B_Sair->click();
+    });
+    espera.start(20);
+    janela->B_Visualiza->click();
+    ASSERT_EQ(proximo, pedidos.size());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    for (const Pedido& p : pedidos) {
+        QFile arquivo(p.gravado);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << p.gravado.toStdString();
+        const QByteArray inicio = arquivo.read(8);
+        if (p.gravado.endsWith(QLatin1String(".pdf")))
+            EXPECT_TRUE(inicio.startsWith("%PDF"));
+        else if (p.gravado.endsWith(QLatin1String(".xlsx")))
+            EXPECT_TRUE(inicio.startsWith("PK"));
+        else
+            EXPECT_TRUE(inicio.startsWith("\xEF\xBB\xBF" "Almo"));
+    }
+    EXPECT_TRUE(textoDoPdf(pedidos[0].gravado).contains(QStringLiteral("PARAFUSO")));
+    EXPECT_FALSE(janela->Q_Relatorio.active());
+}
+
+TEST_P(Janela, NomeLongoCortadoComReticenciasEInteiroNaDica)
+{
+    const QString longo = QStringLiteral("PARAFUSO SEXTAVADO ROSCA INTEIRA ACO CARBONO ZINCADO M12 X 150 MM CLASSE 8.8");
+    for (QLabel* label : {janela->Label_Material, janela->Label_Almoxarifado, janela->Label_Familia}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->setText(longo);
+        EXPECT_EQ(label->text(), longo);  // the report header takes it whole
+        QHelpEvent dica(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(label, &dica);
+        EXPECT_EQ(label->toolTip(), longo);
+        EXPECT_EQ(QToolTip::text(), longo);
+        label->setText(QStringLiteral("CENTRAL"));
+        QApplication::sendEvent(label, &dica);
+        EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+}
+
+// The printer is chosen before anything runs: a cancel leaves no statement open and no
+// group list written.
+TEST_P(Janela, CancelarAImpressoraNaoRodaInstrucao)
+{
+    janela->arquivoPdf.clear();
+    janela->Edit_Familia->setValue(1);
+    janela->Edit_FamiliaExit();
+    janela->MemoGrupo->setPlainText(QStringLiteral("11"));
+    bool perguntou = false;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        if (auto* dialogo = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            perguntou = true;
+            espera.stop();
+            dialogo->reject();
+        }
+    });
+    espera.start(20);
+    janela->B_Imprime->click();
+    EXPECT_TRUE(perguntou);
+    EXPECT_FALSE(janela->Q_Relatorio.active());
+    EXPECT_TRUE(chave1().empty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "server_sqlite/SqliteServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,23 +32,43 @@ protected:
         pdf = pasta.filePath(QStringLiteral("movimentacao.pdf"));
     }
 
-    // Runs orvek-report for January 2024 with the extra options; its exit status.
+    // Runs orvek-report for January 2024 with the extra options (a later --output or
+    // --database wins); its exit status.
     int executa(const QStringList& opcoes)
+    {
+        return roda(QStringLiteral(ORVEK_REPORT_PROGRAM),
+                    QStringList{QStringLiteral("--database"), database, QStringLiteral("--from"),
+                                QStringLiteral("01/01/2024"), QStringLiteral("--to"), QStringLiteral("31/01/2024"),
+                                QStringLiteral("--output"), pdf}
+                        + opcoes);
+    }
+
+    // Runs a program with the role password in the environment, or, given a settings
+    // file, with only that file.
+    int roda(const QString& programa, const QStringList& argumentos, const QString& configuracao = {})
     {
         QProcess processo;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("ORVEK_CONFIG"), pasta.filePath(QStringLiteral("ausente.conf")));
-        ambiente.insert(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"), QString::fromLatin1(kSenhaPapel));
+        ambiente.remove(QStringLiteral("ORVEK_DATABASE_SERVER"));
+        ambiente.remove(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"));
+        if (configuracao.isEmpty()) {
+            ambiente.insert(QStringLiteral("ORVEK_CONFIG"), pasta.filePath(QStringLiteral("ausente.conf")));
+            ambiente.insert(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"), QString::fromLatin1(kSenhaPapel));
+        } else {
+            ambiente.insert(QStringLiteral("ORVEK_CONFIG"), configuracao);
+        }
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         processo.setProcessEnvironment(ambiente);
-        processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM),
-                       QStringList{QStringLiteral("--database"), database, QStringLiteral("--from"),
-                                   QStringLiteral("01/01/2024"), QStringLiteral("--to"), QStringLiteral("31/01/2024"),
-                                   QStringLiteral("--output"), pdf}
-                           + opcoes);
+        processo.start(programa, argumentos);
         EXPECT_TRUE(processo.waitForFinished(120000));
         saidaDeErro = QString::fromUtf8(processo.readAllStandardError());
         return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+    }
+
+    QByteArray conteudo(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir pasta;
@@ -94,6 +116,96 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
     EXPECT_TRUE(primeira.contains(dataDoPeriodo));
     EXPECT_TRUE(texto.contains(QStringLiteral("Totais")));
     EXPECT_TRUE(paginas.last().contains(QRegularExpression(QStringLiteral("Valor Total\\s+\\d[\\d.]*,\\d{2}"))));
+}
+
+TEST_F(LinhaDeComando, BancoSqliteInexistenteEErroENadaECriado)
+{
+    const QString ausente = pasta.filePath(QStringLiteral("nao-existe.db"));
+    EXPECT_NE(executa({QStringLiteral("--database"), QStringLiteral("sqlite:") + ausente}), 0);
+    EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("não existe"))) << saidaDeErro.toStdString();
+    EXPECT_FALSE(QFile::exists(ausente));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(LinhaDeComando, RecusaSaidaQueEOProprioBancoTambemPorLigacoes)
+{
+    const QString arquivo = database.mid(QStringLiteral("sqlite:").size());
+    const QByteArray antes = conteudo(arquivo);
+    const QString simbolica = pasta.filePath(QStringLiteral("ligacao.pdf"));
+    const QString fisica = pasta.filePath(QStringLiteral("mesmo.pdf"));
+    ASSERT_TRUE(QFile::link(arquivo, simbolica));
+    ASSERT_EQ(::link(QFile::encodeName(arquivo).constData(), QFile::encodeName(fisica).constData()), 0);
+    for (const QString& saida : {arquivo, simbolica, fisica, QDir(pasta.path()).filePath(QStringLiteral("./demo.db"))}) {
+        SCOPED_TRACE(saida.toStdString());
+        EXPECT_NE(executa({QStringLiteral("--output"), saida, QStringLiteral("--format"), QStringLiteral("pdf")}), 0);
+        EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("é o próprio banco de dados"))) << saidaDeErro.toStdString();
+    }
+    EXPECT_EQ(conteudo(arquivo), antes);
+}
+
+TEST_F(LinhaDeComando, SaidaQueNaoPodeSerGravadaERecusadaAntesDeAbrirOBanco)
+{
+    // The database does not exist either: the output is checked first.
+    const QString semBanco = QStringLiteral("sqlite:") + pasta.filePath(QStringLiteral("nenhum.db"));
+    struct Caso {
+        QString saida;
+        const char* motivo;
+    } const casos[] = {
+        {pasta.filePath(QStringLiteral("sem/pasta.pdf")), "a pasta não existe"},
+        {pasta.path() + QStringLiteral("/"), "é uma pasta"},
+        {pasta.filePath(QStringLiteral("demo.db/x.pdf")), "parte do caminho não é uma pasta"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        EXPECT_NE(executa({QStringLiteral("--database"), semBanco, QStringLiteral("--output"), c.saida,
+                           QStringLiteral("--format"), QStringLiteral("pdf")}),
+                  0);
+        EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("Não é possível gravar o relatório em")));
+        EXPECT_TRUE(saidaDeErro.contains(QString::fromUtf8(c.motivo))) << saidaDeErro.toStdString();
+    }
+}
+
+TEST_F(LinhaDeComando, NomeDeSaidaQueNaoEUtf8ERecusado)
+{
+    // The name goes through the shell as raw bytes: "rel\xff.pdf".
+    const QString programa = QStringLiteral(ORVEK_REPORT_PROGRAM);
+    EXPECT_NE(roda(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("exec \"$0\" --database \"$1\" --from 01/01/2024 --to 31/01/2024 "
+                                   "--output \"$2/$(printf 'rel\\377.pdf')\""),
+                    programa, database, pasta.path()}),
+              0);
+    EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("UTF-8"))) << saidaDeErro.toStdString();
+    EXPECT_EQ(QDir(pasta.path()).entryList({QStringLiteral("rel*")}), QStringList());
+}
+
+TEST_F(LinhaDeComando, PlanilhaECsvPelaExtensaoOuPeloFormato)
+{
+    const QString planilha = pasta.filePath(QStringLiteral("mov.XLSX"));
+    ASSERT_EQ(executa({QStringLiteral("--output"), planilha}), 0) << saidaDeErro.toStdString();
+    EXPECT_TRUE(conteudo(planilha).startsWith("PK"));
+    const QString csv = pasta.filePath(QStringLiteral("mov.txt"));
+    ASSERT_EQ(executa({QStringLiteral("--output"), csv, QStringLiteral("--format"), QStringLiteral("csv")}), 0)
+        << saidaDeErro.toStdString();
+    EXPECT_TRUE(conteudo(csv).startsWith("\xEF\xBB\xBF" "Almoxarifado;"));
+    EXPECT_NE(executa({QStringLiteral("--output"), pasta.filePath(QStringLiteral("mov.doc"))}), 0);
+    EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("não diz o formato"))) << saidaDeErro.toStdString();
+}
+
+TEST_F(LinhaDeComando, SemDatabaseUsaOServidorDasConfiguracoes)
+{
+    const QString configuracao = pasta.filePath(QStringLiteral("orvek.conf"));
+    QFile arquivo(configuracao);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(QStringLiteral("[database]\nserver=%1\nrole_password=%2\n").arg(database, QLatin1String(kSenhaPapel)).toUtf8());
+    arquivo.close();
+    ASSERT_EQ(roda(QStringLiteral(ORVEK_REPORT_PROGRAM),
+                   {QStringLiteral("--from"), QStringLiteral("01/01/2024"), QStringLiteral("--to"),
+                    QStringLiteral("31/01/2024"), QStringLiteral("--output"), pdf},
+                   configuracao),
+              0)
+        << saidaDeErro.toStdString();
+    EXPECT_TRUE(conteudo(pdf).startsWith("%PDF"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "BancoRelatorio.h"
 
+#include "Exporta_Movimentacao.h"
 #include "U_ORVEK.h"
 #include "widgets/CodeEdit.h"
 
@@ -246,6 +247,98 @@ TEST_P(Relatorio, TextosDoCabecalhoSeguemOsCriterios)
                                            QStringLiteral("- < todos >"), QStringLiteral("1 - Ferragens")));
     EXPECT_EQ(sequenciais(*janela), (std::vector<int>{11, 13}));
     EXPECT_TRUE(chave1().empty());
+}
+
+TEST_P(Relatorio, SemJanelaDaOMesmoPdfQueAJanela)
+{
+    // Criteria typed into the window (each field left, as a user tabs through them) and
+    // the same criteria as a value, run by the report object alone.
+    struct Caso {
+        const char* nome;
+        int material, almoxarifado, familia;
+        QStringList grupos;
+        const char* operacao;
+        bool custoMedio;
+    } const casos[] = {
+        {"tudo", 0, 0, 0, {}, "T", true},
+        {"familia e grupos", 0, 0, 1, {QStringLiteral("11"), QStringLiteral("12")}, "S", false},
+        {"material e almoxarifado", 101, 2, 0, {}, "T", true},
+        {"almoxarifado sem nome", 0, 9, 0, {}, "E", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto janela = novaJanela();
+        janela->Edit_Almoxarifado->setValue(c.almoxarifado);
+        janela->Edit_AlmoxarifadoExit();
+        janela->Edit_Familia->setValue(c.familia);
+        janela->Edit_FamiliaExit();
+        janela->MemoGrupo->setPlainText(c.grupos.join(QLatin1Char('\n')));
+        janela->MemoGrupoExit();
+        janela->Edit_Material->setValue(c.material);
+        janela->Edit_MaterialExit();
+        const QChar op = QLatin1Char(c.operacao[0]);
+        (op == QLatin1Char('T') ? janela->RB_Todos : op == QLatin1Char('E') ? janela->RB_Entradas : janela->RB_Saidas)
+            ->setChecked(true);
+        janela->ckbCustoMedio->setChecked(c.custoMedio);
+        imprime(*janela);
+        janela.reset();
+
+        CriteriosMovimentacao criterios;
+        criterios.dataInicial = core::DateTime::fromDate(2024, 1, 1);
+        criterios.dataFinal = core::DateTime::fromDate(2024, 1, 31);
+        criterios.material = c.material;
+        criterios.almoxarifado = c.almoxarifado;
+        criterios.familia = c.familia;
+        criterios.grupos = c.grupos;
+        criterios.operacao = QLatin1String(c.operacao);
+        criterios.custoMedio = c.custoMedio;
+        const QString semJanela = pasta.filePath(QStringLiteral("sem-janela.pdf"));
+        {
+            RelatorioMovimentacao relatorio;
+            relatorio.abre(criterios, validaCriterios(criterios));
+            gravaRelatorio(relatorio, semJanela, FormatoSaida::Pdf);
+        }
+        const QString esperado = textoDoPdf(pdf);
+        EXPECT_TRUE(esperado.contains(QStringLiteral("Movimentação de Materiais")));
+        EXPECT_EQ(textoDoPdf(semJanela), esperado);
+    }
+}
+
+TEST_P(Relatorio, ValidacoesSemJanelaDaoAsMensagensDaJanela)
+{
+    struct Caso {
+        int material, familia;
+        QStringList grupos;
+        const char* mensagem;
+    } const casos[] = {
+        {999, 0, {}, "Material Inválido"},
+        {0, 99, {}, "Familia Inválido"},
+        {0, 0, {QStringLiteral("11")}, "Grupos só podem ser escolhidos com uma família."},
+    };
+    for (const Caso& c : casos) {
+        CriteriosMovimentacao criterios;
+        criterios.material = c.material;
+        criterios.familia = c.familia;
+        criterios.grupos = c.grupos;
+        try {
+            validaCriterios(criterios);
+            ADD_FAILURE() << c.mensagem;
+        } catch (const CriterioInvalido& erro) {
+            EXPECT_EQ(erro.message(), QString::fromUtf8(c.mensagem));
+        }
+    }
+    // A material brings its family and leaves no group; an unknown warehouse is accepted.
+    CriteriosMovimentacao criterios;
+    criterios.material = 101;
+    criterios.familia = 2;
+    criterios.grupos = {QStringLiteral("21")};
+    criterios.almoxarifado = 9;
+    const CabecalhoMovimentacao cabecalho = validaCriterios(criterios);
+    EXPECT_EQ(criterios.familia, 1);
+    EXPECT_TRUE(criterios.grupos.isEmpty());
+    EXPECT_EQ(cabecalho.material, QStringLiteral("101 - PORCA "));
+    EXPECT_EQ(cabecalho.familia, QStringLiteral("1 - Ferragens"));
+    EXPECT_EQ(cabecalho.almoxarifado, QStringLiteral("9 - "));
 }
 
 }  // namespace

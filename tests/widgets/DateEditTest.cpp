@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,34 @@ TEST_F(DateEditTest, StartsEmptyWithTheBlankMask)
     EXPECT_EQ(edit->date(), DateEdit::emptyDate);
     EXPECT_EQ(edit->text(), QString());
     EXPECT_EQ(edit->displayText(), QStringLiteral("  /  /    "));
+}
+
+TEST_F(DateEditTest, TypingIntoTheBlankMaskStartsAtTheFirstDigitHoweverTheFocusCame)
+{
+    // The caret may sit anywhere in "  /  /    " as the focus arrives; the first digit
+    // typed is the day's all the same.
+    const std::function<void()> arrivals[] = {
+        [&] { edit->setFocus(Qt::ActiveWindowFocusReason); },
+        [&] {
+            next->setFocus();
+            QTest::keyClick(next, Qt::Key_Backtab);
+        },
+        [&] { QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2)); },
+        [&] {
+            edit->setFocus();
+            edit->setCursorPosition(10);
+        },
+    };
+    for (size_t i = 0; i < std::size(arrivals); ++i) {
+        SCOPED_TRACE(i);
+        edit->setDate(DateEdit::emptyDate);
+        next->setFocus();
+        arrivals[i]();
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("05032025"));
+        EXPECT_EQ(edit->displayText(), QStringLiteral("05/03/2025"));
+        EXPECT_EQ(edit->date(), core::DateTime::fromDate(2025, 3, 5));
+    }
 }
 
 TEST_F(DateEditTest, SetDateShowsTheDayAndDropsTheTime)

@@ -1,6 +1,7 @@
 #include "widgets/DateEdit.h"
 
 #include <QDate>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace widgets {
@@ -35,6 +36,37 @@ QString DateEdit::text() const
     return d == emptyDate ? QString() : d.date().toString(kDisplayFormat);
 }
 
+void DateEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    caretToStartIfBlank();
+}
+
+void DateEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    caretToStartIfBlank();
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->text().isEmpty() && event->text().front().isDigit())
+        caretToStartIfBlank();
+    QLineEdit::keyPressEvent(event);
+}
+
+bool DateEdit::blank() const
+{
+    // Without the mask's blanks the input is "//" when nothing was typed.
+    return QLineEdit::text() == QLatin1String("//");
+}
+
+void DateEdit::caretToStartIfBlank()
+{
+    if (blank())
+        setCursorPosition(0);
+}
+
 void DateEdit::focusOutEvent(QFocusEvent* event)
 {
     core::DateTime typed;
@@ -46,12 +78,11 @@ void DateEdit::focusOutEvent(QFocusEvent* event)
 
 bool DateEdit::typedDate(core::DateTime& out) const
 {
-    // Without the mask's blanks the input is "//" when nothing was typed.
-    const QString raw = QLineEdit::text();
-    if (raw == QLatin1String("//")) {
+    if (blank()) {
         out = emptyDate;
         return true;
     }
+    const QString raw = QLineEdit::text();
     static const QRegularExpression complete(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
     if (!complete.match(raw).hasMatch())
         return false;

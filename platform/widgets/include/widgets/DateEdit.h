@@ -27,6 +27,11 @@ public:
     QString text() const;
 
 protected:
+    // A blank mask is typed from its first place, wherever the caret was put: a click
+    // past the text, Tab, Backtab or the window's activation.
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -34,6 +39,8 @@ private:
     // is neither blank nor a valid complete date.
     bool typedDate(core::DateTime& out) const;
     void display(core::DateTime date);
+    bool blank() const;
+    void caretToStartIfBlank();
 
     core::DateTime date_;
 };

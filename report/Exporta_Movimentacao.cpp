@@ -1,0 +1,450 @@
+// Spreadsheet and CSV exports of the movement report: they read the statement's rows and
+// the per-material figures, not the pages.
+
+#include "Exporta_Movimentacao.h"
+
+#include "Relatorio_Movimentacao.h"
+#include "Saida_Relatorio.h"
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "reporting/Devices.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// One row of the report statement, read once.
+struct Movimento {
+    int almoxarifado = 0;
+    QString nomeAlmoxarifado;
+    int material = 0;
+    QString nome;
+    QString unidade;
+    core::DateTime data;
+    QString operacao, especie, documento, origem;
+    double quantidade = 0, saldo = 0, valorUnitario = 0, total = 0;
+    double estoqueAnterior = 0, totalQuantidade = 0, totalNotas = 0, valorTotalEstoque = 0;
+    double empresa = 0;
+};
+
+// Where the rows go, group by group as the printed report groups them.
+class Destino {
+public:
+    virtual ~Destino() = default;
+    virtual bool precisaResumo() const { return false; }
+    virtual void abreAlmoxarifado(const Movimento&) {}
+    virtual void abreMaterial(const Movimento&) {}
+    virtual void movimento(const Movimento& m) = 0;
+    virtual void fechaMaterial(const Movimento&, const FigurasResumo&) {}
+    virtual void fechaAlmoxarifado(const Movimento&) {}
+    virtual void fim(const Movimento& ultimo) = 0;
+};
+
+class Leitor {
+public:
+    explicit Leitor(dbe::Query& q)
+        : q_(q)
+    {
+        const char* const nomes[] = {"CODIGO_ALMOXARIFADO", "ALMOXARIFADO", "CODIGO_MATERIAL", "NOME",
+                                     "CODIGO_UNIDADE_MEDIDA", "DATA_SALDO", "OPERACAO", "ESPECIE", "DOCUMENTO",
+                                     "ORIGEM", "QUANTIDADE", "ESTOQUE_ATUAL", "VALOR_UNITARIO", "TOTAL",
+                                     "ESTOQUE_ANTERIOR", "TOTAL_QUANTIDADE", "TOTAL_NOTAS", "VALOR_TOTAL_ESTOQUE",
+                                     "CODIGO_EMPRESA"};
+        for (size_t i = 0; i < std::size(nomes); ++i)
+            coluna_[i] = q.fieldByName(QLatin1String(nomes[i])).index();
+    }
+
+    void le(Movimento& m)
+    {
+        m.almoxarifado = campo(0).asInteger();
+        m.nomeAlmoxarifado = campo(1).asString();
+        m.material = campo(2).asInteger();
+        m.nome = campo(3).asString();
+        m.unidade = campo(4).asString();
+        m.data = campo(5).asDateTime();
+        m.operacao = campo(6).asString();
+        m.especie = campo(7).asString();
+        m.documento = campo(8).asString();
+        m.origem = campo(9).asString();
+        m.quantidade = campo(10).asFloat();
+        m.saldo = campo(11).asFloat();
+        m.valorUnitario = campo(12).asFloat();
+        m.total = campo(13).asFloat();
+        m.estoqueAnterior = campo(14).asFloat();
+        m.totalQuantidade = campo(15).asFloat();
+        m.totalNotas = campo(16).asFloat();
+        m.valorTotalEstoque = campo(17).asFloat();
+        m.empresa = campo(18).asFloat();
+    }
+
+private:
+    dbe::Field& campo(int i) { return q_.field(coluna_[static_cast<size_t>(i)]); }
+
+    dbe::Query& q_;
+    std::array<int, 19> coluna_{};
+};
+
+// Walks the open statement to its end: groups break as the printed report's do, on the
+// warehouse code and, inside it, on the material code.
+void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::function<void(int)>& progresso)
+{
+    dbe::Query& q = relatorio.Q_Relatorio;
+    // A stream cannot go back: one that has moved (a preview laid it out) is run again.
+    if (!q.bof()) {
+        q.close();
+        q.open();
+    }
+    if (destino.precisaResumo())
+        relatorio.ppReport1BeforePrint();
+    const auto fechaMaterial = [&](const Movimento& m) {
+        destino.fechaMaterial(m, destino.precisaResumo() ? relatorio.resumo(m.material, m.almoxarifado, m.empresa)
+                                                         : FigurasResumo{});
+    };
+    Leitor leitor(q);
+    Movimento atual, anterior;
+    int linhas = 0;
+    for (; !q.eof(); q.next()) {
+        leitor.le(atual);
+        const bool novoAlmoxarifado = linhas == 0 || atual.almoxarifado != anterior.almoxarifado;
+        const bool novoMaterial = novoAlmoxarifado || atual.material != anterior.material;
+        if (linhas > 0 && novoMaterial)
+            fechaMaterial(anterior);
+        if (linhas > 0 && novoAlmoxarifado)
+            destino.fechaAlmoxarifado(anterior);
+        if (novoAlmoxarifado)
+            destino.abreAlmoxarifado(atual);
+        if (novoMaterial)
+            destino.abreMaterial(atual);
+        destino.movimento(atual);
+        std::swap(atual, anterior);
+        if (++linhas % 1000 == 0 && progresso)
+            progresso(linhas);
+    }
+    if (linhas > 0) {
+        fechaMaterial(anterior);
+        destino.fechaAlmoxarifado(anterior);
+        destino.fim(anterior);
+    }
+}
+
+// ---- CSV ----
+
+// RFC 4180: a field with the separator, a quote or a line break goes in quotes, its quotes doubled.
+void campoCsv(QString& linha, const QString& texto)
+{
+    if (texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"')) || texto.contains(QLatin1Char('\n'))
+        || texto.contains(QLatin1Char('\r'))) {
+        QString citado = texto;
+        citado.replace(QLatin1String("\""), QLatin1String("\"\""));
+        linha += QLatin1Char('"') + citado + QLatin1Char('"');
+    } else {
+        linha += texto;
+    }
+    linha += QLatin1Char(';');
+}
+
+class Csv : public Destino {
+public:
+    explicit Csv(const QString& arquivo)
+        : arquivo_(arquivo)
+    {
+        abreParaGravar(arquivo_);
+        buffer_ = "\xEF\xBB\xBF";  // the mark that tells a spreadsheet the text is UTF-8
+        QString titulo;
+        for (const char* t : {"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material", "Unidade",
+                              "Data", "Operação", "Espécie", "Documento", "Origem / Destino", "Quantidade", "Saldo",
+                              "Valor unitário", "Valor"})
+            campoCsv(titulo, QString::fromUtf8(t));
+        fimDeLinha(titulo);
+    }
+
+    void movimento(const Movimento& m) override
+    {
+        QString linha;
+        linha.reserve(160);
+        campoCsv(linha, core::intToStr(m.almoxarifado));
+        campoCsv(linha, m.nomeAlmoxarifado);
+        campoCsv(linha, core::intToStr(m.material));
+        campoCsv(linha, m.nome);
+        campoCsv(linha, m.unidade);
+        campoCsv(linha, core::formatDateTime(QStringLiteral("dd/mm/yyyy"), m.data));
+        campoCsv(linha, m.operacao);
+        campoCsv(linha, m.especie);
+        campoCsv(linha, m.documento);
+        campoCsv(linha, m.origem);
+        campoCsv(linha, numero(m.quantidade, 2));
+        campoCsv(linha, numero(m.saldo, 2));
+        campoCsv(linha, numero(m.valorUnitario, 3));
+        campoCsv(linha, numero(m.total, 2));
+        fimDeLinha(linha);
+    }
+
+    void fim(const Movimento&) override {}
+
+    void fecha()
+    {
+        descarrega();
+        if (!arquivo_.commit())
+            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo_.fileName(), arquivo_.errorString()));
+    }
+
+private:
+    // Figures as the printed report rounds them, without thousands separators.
+    static QString numero(double valor, int casas)
+    {
+        return core::formatFloat(casas == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000"), valor);
+    }
+
+    void fimDeLinha(QString& linha)
+    {
+        linha.chop(1);
+        linha += QLatin1String("\r\n");
+        buffer_ += linha.toUtf8();
+        if (buffer_.size() > (1 << 16))
+            descarrega();
+    }
+
+    void descarrega()
+    {
+        if (arquivo_.write(buffer_) != buffer_.size())
+            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo_.fileName(), arquivo_.errorString()));
+        buffer_.clear();
+    }
+
+    QSaveFile arquivo_;
+    QByteArray buffer_;
+};
+
+// ---- XLSX ----
+
+enum Coluna { Data, Op, Especie, Documento, Almox, Origem, Quantidade, Saldo, Unitario, Total, NColunas };
+
+class Planilha : public Destino {
+public:
+    explicit Planilha(const QString& arquivo)
+        : temporario_(arquivo)
+    {
+        // Constant memory: each row goes to disk as the next one starts.
+        lxw_workbook_options opcoes{};
+        opcoes.constant_memory = LXW_TRUE;
+        opcoes.use_zip64 = LXW_TRUE;
+        livro_.reset(workbook_new_opt(temporario_.caminho().constData(), &opcoes));
+        if (!livro_)
+            throw core::Error(QStringLiteral("Não foi possível criar a planilha %1.").arg(arquivo));
+        folha_ = workbook_add_worksheet(livro_.get(), "Movimentação");
+        negrito_ = formato(nullptr, true);
+        data_ = formato("dd/mm/yyyy", false);
+        quantidade_ = formato("#,##0.00;-#,##0.00", false);
+        unitario_ = formato("#,##0.000;(#,##0.000)", false);
+        valor_ = formato("#,##0.00;(#,##0.00)", false);
+        quantidadeNegrito_ = formato("#,##0.00;-#,##0.00", true);
+        valorNegrito_ = formato("#,##0.00;(#,##0.00)", true);
+        worksheet_outline_settings(folha_, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);  // groups open above
+        worksheet_freeze_panes(folha_, 1, 0);
+
+        const char* const titulos[NColunas] = {"Data",     "Op.",    "Espécie",     "Documento",      "Almox.",
+                                               "Origem / Destino", "Quantidade", "Saldo Atual", "Valor Unitário",
+                                               "Total"};
+        novaLinha(0);
+        for (int c = 0; c < NColunas; ++c)
+            texto(static_cast<Coluna>(c), QString::fromUtf8(titulos[c]), negrito_);
+    }
+
+    bool precisaResumo() const override { return true; }
+
+    void abreAlmoxarifado(const Movimento& m) override
+    {
+        novaLinha(0);
+        textoLivre(Data, QStringLiteral("Almoxarifado: %1 - %2").arg(m.almoxarifado).arg(m.nomeAlmoxarifado));
+    }
+
+    void abreMaterial(const Movimento& m) override
+    {
+        novaLinha(1);
+        textoLivre(Data, QStringLiteral("Material: %1 - %2").arg(m.material).arg(m.nome));
+        texto(Origem, QStringLiteral("Und: ") + m.unidade, negrito_);
+        novaLinha(2);
+        texto(Origem, QStringLiteral("Saldo Anterior"), negrito_);
+        numero(Saldo, m.estoqueAnterior, quantidade_);
+    }
+
+    void movimento(const Movimento& m) override
+    {
+        novaLinha(2);
+        numero(Data, m.data.days(), data_);
+        texto(Op, m.operacao);
+        texto(Especie, m.especie);
+        texto(Documento, m.documento);
+        numero(Almox, m.almoxarifado, nullptr);
+        texto(Origem, m.origem);
+        numero(Quantidade, m.quantidade, quantidade_);
+        numero(Saldo, m.saldo, quantidade_);
+        numero(Unitario, m.valorUnitario, unitario_);
+        numero(Total, m.total, quantidade_);
+    }
+
+    void fechaMaterial(const Movimento&, const FigurasResumo& f) override
+    {
+        novaLinha(1);
+        texto(Origem, QStringLiteral("Resumo"), negrito_);
+        texto(Quantidade, QStringLiteral("Saldo Anterior"), negrito_);
+        texto(Saldo, QStringLiteral("Entradas"), negrito_);
+        texto(Unitario, QStringLiteral("Saídas"), negrito_);
+        texto(Total, QStringLiteral("Saldo Atual"), negrito_);
+        linhaDoResumo(QStringLiteral("Quantidade"),
+                      {f.quantidadeAnterior, f.quantidadeEntradas, f.quantidadeSaidas, f.quantidadeAtual});
+        linhaDoResumo(QStringLiteral("Valor"), {f.valorAnterior, f.valorEntradas, f.valorSaidas, f.valorAtual});
+    }
+
+    void fechaAlmoxarifado(const Movimento& m) override
+    {
+        novaLinha(0);
+        texto(Origem, QStringLiteral("Totais"), negrito_);
+        numero(Quantidade, m.totalQuantidade, quantidadeNegrito_);
+        numero(Total, m.totalNotas, valorNegrito_);
+    }
+
+    void fim(const Movimento& ultimo) override
+    {
+        novaLinha(0);
+        texto(Origem, QStringLiteral("Valor Total"), negrito_);
+        numero(Total, ultimo.valorTotalEstoque, valorNegrito_);
+    }
+
+    void fecha()
+    {
+        for (int c = 0; c < NColunas; ++c)
+            worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), largura_[c] + 2, nullptr);
+        const lxw_error erro = workbook_close(livro_.release());
+        if (erro != LXW_NO_ERROR)
+            throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
+                                  .arg(temporario_.destino(), QString::fromUtf8(lxw_strerror(erro))));
+        temporario_.confirma();
+    }
+
+private:
+    struct Fecha {
+        void operator()(lxw_workbook* livro) const { workbook_close(livro); }
+    };
+
+    lxw_format* formato(const char* numero, bool negrito)
+    {
+        lxw_format* f = workbook_add_format(livro_.get());
+        if (numero)
+            format_set_num_format(f, numero);
+        if (negrito)
+            format_set_bold(f);
+        return f;
+    }
+
+    void novaLinha(uint8_t nivel)
+    {
+        if (linha_ + 1 >= LXW_ROW_MAX && linha_ != kSemLinha)
+            throw core::Error(QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "
+                                             "um período menor.")
+                                  .arg(LXW_ROW_MAX));
+        linha_ = linha_ == kSemLinha ? 0 : linha_ + 1;
+        if (nivel > 0) {
+            lxw_row_col_options opcoes{};
+            opcoes.level = nivel;
+            worksheet_set_row_opt(folha_, linha_, LXW_DEF_ROW_HEIGHT, nullptr, &opcoes);
+        }
+    }
+
+    void confere(lxw_error erro)
+    {
+        if (erro != LXW_NO_ERROR)
+            throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
+                                  .arg(temporario_.destino(), QString::fromUtf8(lxw_strerror(erro))));
+    }
+
+    // A text that may run over the empty cells beside it; it does not widen its column.
+    void textoLivre(Coluna c, const QString& t)
+    {
+        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), t.toUtf8().constData(), negrito_));
+    }
+
+    void texto(Coluna c, const QString& t, lxw_format* f = nullptr)
+    {
+        if (t.isEmpty())
+            return;
+        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), t.toUtf8().constData(), f));
+        largura_[c] = std::max(largura_[c], static_cast<double>(t.size()));
+    }
+
+    void numero(Coluna c, double valor, lxw_format* f)
+    {
+        confere(worksheet_write_number(folha_, linha_, static_cast<lxw_col_t>(c), valor, f));
+        // Digits, separators and decimals of the widest figure of the column.
+        const double digitos = std::floor(std::log10(std::max(1.0, std::fabs(valor)))) + 1;
+        largura_[c] = std::max(largura_[c], c == Data ? 10.0 : digitos + std::floor((digitos - 1) / 3) + 5);
+    }
+
+    void linhaDoResumo(const QString& rotulo, std::array<double, 4> figuras)
+    {
+        novaLinha(1);
+        texto(Origem, rotulo, negrito_);
+        const Coluna colunas[] = {Quantidade, Saldo, Unitario, Total};
+        for (size_t i = 0; i < figuras.size(); ++i)
+            numero(colunas[i], figuras[i], quantidade_);
+    }
+
+    static constexpr lxw_row_t kSemLinha = static_cast<lxw_row_t>(-1);
+
+    ArquivoTemporario temporario_;
+    std::unique_ptr<lxw_workbook, Fecha> livro_;
+    lxw_worksheet* folha_ = nullptr;
+    lxw_format *negrito_ = nullptr, *data_ = nullptr, *quantidade_ = nullptr, *unitario_ = nullptr,
+               *valor_ = nullptr, *quantidadeNegrito_ = nullptr, *valorNegrito_ = nullptr;
+    lxw_row_t linha_ = kSemLinha;
+    std::array<double, NColunas> largura_{};
+};
+
+}  // namespace
+
+std::optional<FormatoSaida> formatoDoNome(const QString& nome)
+{
+    const QString n = nome.toLower();
+    if (n == QLatin1String("pdf"))
+        return FormatoSaida::Pdf;
+    if (n == QLatin1String("xlsx"))
+        return FormatoSaida::Xlsx;
+    if (n == QLatin1String("csv"))
+        return FormatoSaida::Csv;
+    return std::nullopt;
+}
+
+std::optional<FormatoSaida> formatoDoArquivo(const QString& arquivo)
+{
+    return formatoDoNome(QFileInfo(arquivo).suffix());
+}
+
+void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, FormatoSaida formato,
+                    const std::function<void(int)>& progresso)
+{
+    switch (formato) {
+    case FormatoSaida::Pdf:
+        reporting::writePdf(relatorio.gera(progresso), arquivo);
+        return;
+    case FormatoSaida::Csv: {
+        Csv csv(arquivo);
+        percorre(relatorio, csv, progresso);
+        csv.fecha();
+        return;
+    }
+    case FormatoSaida::Xlsx: {
+        Planilha planilha(arquivo);
+        percorre(relatorio, planilha, progresso);
+        planilha.fecha();
+        return;
+    }
+    }
+}

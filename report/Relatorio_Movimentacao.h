@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Criterios_Movimentacao.h"
+
+#include "dbe/Query.h"
+#include "reporting/DataCursor.h"
+#include "reporting/Report.h"
+
+#include <QString>
+#include <functional>
+
+namespace reporting {
+class Image;
+class Label;
+class Shape;
+}
+
+// The per-material summary of a material in a warehouse for the period.
+struct FigurasResumo {
+    double quantidadeAnterior = 0, valorAnterior = 0;
+    double quantidadeEntradas = 0, valorEntradas = 0;
+    double quantidadeSaidas = 0, valorSaidas = 0;
+    double quantidadeAtual = 0, valorAtual = 0;
+};
+
+// The "Relatório de Movimentação" without a window: its statement, the per-material
+// summary statements, the report design and its band handlers, run from a value of
+// criteria. The criteria window, the command line and the benchmarks all run this object;
+// the preview only displays it.
+class RelatorioMovimentacao {
+public:
+    RelatorioMovimentacao();
+    RelatorioMovimentacao(const RelatorioMovimentacao&) = delete;
+    RelatorioMovimentacao& operator=(const RelatorioMovimentacao&) = delete;
+
+    // The steps of Print and Preview up to the open statement: shading colour, header
+    // texts, value-list key 1 from the groups, the base parameters, then Q_Relatorio opens
+    // (Q_RelatorioBeforeOpen switches the optional fragments on the way).
+    void abre(const CriteriosMovimentacao& criterios, const CabecalhoMovimentacao& cabecalho);
+    // Lays out every page of the open statement; progresso is told each page as it starts.
+    reporting::Document gera(const std::function<void(int pagina)>& progresso = {});
+
+    // Rewrites value-list key 1 with the group codes (one per line; a line that is not an
+    // integer raises the conversion error) and sets vlistarTodosGrupos. Returns the group
+    // text of the page header.
+    QString gruposSelecionados(const QStringList& linhas);
+
+    // The summary figures of a material in a warehouse, from the four statements.
+    FigurasResumo resumo(int material, int almoxarifado, double empresa);
+
+    // The criteria of the run the handlers read.
+    CriteriosMovimentacao criterios;
+    // 1 while no group is chosen, 0 once at least one is.
+    int vlistarTodosGrupos = 1;
+    // Shading phase of the detail rows: every second row is shaded.
+    int x = 1;
+
+    dbe::Query Q_Relatorio;
+    reporting::QueryCursor ppBDEPipeline1{Q_Relatorio};
+    reporting::Report ppReport1;
+    // The per-material summary's statements, kept prepared between groups.
+    dbe::Query Q_Saldo_Anterior;
+    dbe::Query Q_Saldo_Atual;
+    dbe::Query Q_Entradas;
+    dbe::Query Q_Saidas;
+
+    // Report elements the handlers change.
+    reporting::Image* ppImage2 = nullptr;
+    int ppImage2Tag = 0;  // 1 once the logo has been loaded
+    reporting::Label* ppLabelPeriodo = nullptr;
+    reporting::Label* ppLabelMaterial = nullptr;
+    reporting::Label* ppLabelAlmox = nullptr;
+    reporting::Label* ppLabelFamilia = nullptr;
+    reporting::Label* ppLabelGrupo = nullptr;
+    reporting::Shape* ppShape1 = nullptr;
+    reporting::Shape* ppShape2 = nullptr;
+    reporting::Label* ppLabel23 = nullptr;  // previous balance, quantity
+    reporting::Label* ppLabel24 = nullptr;  // entries, quantity
+    reporting::Label* ppLabel25 = nullptr;  // exits, quantity
+    reporting::Label* ppLabel26 = nullptr;  // current balance, quantity
+    reporting::Label* ppLabel27 = nullptr;  // previous balance, value
+    reporting::Label* ppLabel28 = nullptr;  // entries, value
+    reporting::Label* ppLabel29 = nullptr;  // exits, value
+    reporting::Label* ppLabel30 = nullptr;  // current balance, value
+
+    void Q_RelatorioBeforeOpen(dbe::Query& sender);
+    void ppReport1BeforePrint();
+    void ppDetailBand1BeforePrint();
+    void ppDetailBand1AfterPrint();
+    void ppGroupFooterBand2BeforePrint();
+
+private:
+    void montaRelatorio();
+    void preparaResumo();
+    void periodoDoResumo();
+};

@@ -1,0 +1,302 @@
+// The spreadsheet and CSV exports read back and set against the printed report of a month
+// of the demo: the same movements in the same order with the same figures, the groups as
+// outline levels, the summary and the totals.
+
+#include "Exporta_Movimentacao.h"
+#include "Model.h"
+#include "Relatorio_Movimentacao.h"
+#include "SqliteWriter.h"
+#include "U_Datamodule_Library.h"
+
+#include "core/Format.h"
+#include "dbe/Database.h"
+#include "dbe/Query.h"
+#include "dbe/Session.h"
+#include "reporting/Page.h"
+#include "server_sqlite/SqliteServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kSenhaPapel = "PAPELDAEXPORTACAO0123456789AB";
+constexpr const char* kNomeCitado = "PORCA \"M8\"; ZINCADA";
+
+// A detail row as printed: date, then quantity, running balance, unit value and value.
+using Linha = QStringList;
+
+class Exportacao : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta = new QTemporaryDir;
+        const QString banco = pasta->filePath(QStringLiteral("demo.db"));
+        orvek::server::registerSqliteServer();
+        orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
+        orvek::demo::SqliteWriter escritor(banco);
+        orvek::demo::Model({.seed = 7, .movements = 3000}).write(escritor);
+        // A name the CSV must quote.
+        {
+            dbe::Session sessao(QStringLiteral("carga"));
+            dbe::Database carga(sessao);
+            carga.setDatabaseName(QStringLiteral("Carga"));
+            carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=sqlite:") + banco}));
+            dbe::Query q(sessao, QStringLiteral("Carga"));
+            q.setText(QStringLiteral("UPDATE ORVEK_MAT.MATERIAL SET NOME = :nome WHERE CODIGO_MATERIAL IN "
+                                     "(SELECT CODIGO_MATERIAL FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE "
+                                     "WHERE DATA_SALDO BETWEEN '2024-01-01' AND '2024-01-31')"));
+            q.paramByName(QStringLiteral("nome")).setString(QString::fromUtf8(kNomeCitado));
+            q.execSql();
+        }
+        qputenv("ORVEK_CONFIG", pasta->filePath(QStringLiteral("ausente.conf")).toUtf8());
+        qputenv("ORVEK_DATABASE_SERVER", (QStringLiteral("sqlite:") + banco).toUtf8());
+        qputenv("ORVEK_DATABASE_ROLE_PASSWORD", kSenhaPapel);
+        core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+        dataModule = new TDataModule_Library(pasta->path());
+        DataModule_Library = dataModule;
+
+        // January 2024, printed, then exported from the same open report.
+        relatorio = new RelatorioMovimentacao;
+        CriteriosMovimentacao criterios;
+        criterios.dataInicial = core::DateTime::fromDate(2024, 1, 1);
+        criterios.dataFinal = core::DateTime::fromDate(2024, 1, 31);
+        relatorio->abre(criterios, validaCriterios(criterios));
+        documento = new reporting::Document(relatorio->gera());
+        gravaRelatorio(*relatorio, pasta->filePath(QStringLiteral("m.xlsx")), FormatoSaida::Xlsx);
+        gravaRelatorio(*relatorio, pasta->filePath(QStringLiteral("m.csv")), FormatoSaida::Csv);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete documento;
+        delete relatorio;
+        DataModule_Library = nullptr;
+        delete dataModule;
+        delete pasta;
+    }
+
+    static std::vector<const reporting::TextItem*> textosDoDocumento()
+    {
+        std::vector<const reporting::TextItem*> lista;
+        for (int i = 0; i < documento->pageCount(); ++i) {
+            paginas.push_back(documento->page(i));
+            for (const reporting::Primitive& p : paginas.back().items)
+                if (const auto* t = std::get_if<reporting::TextItem>(&p))
+                    lista.push_back(t);
+        }
+        return lista;
+    }
+
+    // The detail rows of the PDF: the 7-point dates and the four right-aligned figures that follow them.
+    static std::vector<Linha> linhasDoPdf()
+    {
+        static const QRegularExpression data(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+        const auto textos = textosDoDocumento();
+        std::vector<Linha> linhas;
+        for (size_t i = 0; i < textos.size(); ++i) {
+            const reporting::TextItem& t = *textos[i];
+            if (t.font->pointSizeF() == 7 && !t.font->bold()) {
+                if (data.match(t.text).hasMatch())
+                    linhas.push_back({t.text});
+                else if (t.alignment == reporting::Alignment::Right && !linhas.empty())
+                    linhas.back() << t.text;
+            }
+        }
+        return linhas;
+    }
+
+    // The texts that follow each occurrence of a label of the given size, n at a time.
+    static std::vector<QStringList> aposCada(const QString& rotulo, int pontos, int n)
+    {
+        const auto textos = textosDoDocumento();
+        std::vector<QStringList> grupos;
+        for (size_t i = 0; i < textos.size(); ++i) {
+            if (textos[i]->text != rotulo || textos[i]->font->pointSizeF() != pontos)
+                continue;
+            QStringList seguintes;
+            for (size_t j = i + 1; j < textos.size() && seguintes.size() < n; ++j)
+                seguintes << textos[j]->text;
+            grupos.push_back(seguintes);
+        }
+        return grupos;
+    }
+
+    // Read by Debian's python3 with python3-openpyxl.
+    static QJsonObject planilha()
+    {
+        QProcess leitor;
+        leitor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVEK_LE_PLANILHA), pasta->filePath(QStringLiteral("m.xlsx"))});
+        EXPECT_TRUE(leitor.waitForFinished(120000));
+        EXPECT_EQ(leitor.exitCode(), 0) << leitor.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(leitor.readAllStandardOutput()).object();
+    }
+
+    static QTemporaryDir* pasta;
+    static TDataModule_Library* dataModule;
+    static RelatorioMovimentacao* relatorio;
+    static reporting::Document* documento;
+    static std::vector<reporting::Page> paginas;  // keeps the texts alive
+};
+
+QTemporaryDir* Exportacao::pasta = nullptr;
+TDataModule_Library* Exportacao::dataModule = nullptr;
+RelatorioMovimentacao* Exportacao::relatorio = nullptr;
+reporting::Document* Exportacao::documento = nullptr;
+std::vector<reporting::Page> Exportacao::paginas;
+
+// A printed figure without thousands separators, negatives in parentheses written with '-'.
+QString semMilhar(QString figura)
+{
+    figura.remove(QLatin1Char('.'));
+    if (figura.startsWith(QLatin1Char('(')))
+        figura = QLatin1Char('-') + figura.mid(1, figura.size() - 2);
+    return figura;
+}
+
+// Splits one CSV record (RFC 4180, ';').
+QStringList campos(const QString& linha)
+{
+    QStringList lista;
+    QString campo;
+    bool citado = false;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        const QChar c = linha[i];
+        if (citado && c == QLatin1Char('"') && i + 1 < linha.size() && linha[i + 1] == QLatin1Char('"')) {
+            campo += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            citado = !citado;
+        } else if (c == QLatin1Char(';') && !citado) {
+            lista << campo;
+            campo.clear();
+        } else {
+            campo += c;
+        }
+    }
+    lista << campo;
+    return lista;
+}
+
+TEST_F(Exportacao, CsvTemAsLinhasEFigurasDoPdf)
+{
+    QFile arquivo(pasta->filePath(QStringLiteral("m.csv")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = arquivo.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringList registros = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(registros.takeLast(), QString());
+    EXPECT_EQ(campos(registros.takeFirst()),
+              (QStringList{"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material", "Unidade",
+                           "Data", "Operação", "Espécie", "Documento", "Origem / Destino", "Quantidade", "Saldo",
+                           "Valor unitário", "Valor"}));
+
+    std::vector<Linha> doCsv;
+    for (const QString& registro : registros) {
+        const QStringList c = campos(registro);
+        ASSERT_EQ(c.size(), 14) << registro.toStdString();
+        doCsv.push_back({c[5], c[10], c[11], c[12], c[13]});
+    }
+    std::vector<Linha> doPdf;
+    for (const Linha& l : linhasDoPdf()) {
+        Linha normalizada{l.first()};
+        for (qsizetype i = 1; i < l.size(); ++i)
+            normalizada << semMilhar(l[i]);
+        doPdf.push_back(normalizada);
+    }
+    ASSERT_GT(doPdf.size(), 100u);
+    EXPECT_EQ(doCsv, doPdf);
+}
+
+TEST_F(Exportacao, CsvCitaOQueTemSeparadorOuAspas)
+{
+    QFile arquivo(pasta->filePath(QStringLiteral("m.csv")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(arquivo.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("\r\n1;")));
+    EXPECT_TRUE(texto.contains(QStringLiteral(";\"PORCA \"\"M8\"\"; ZINCADA\";"))) << texto.left(2000).toStdString();
+    const QStringList registro = campos(texto.split(QStringLiteral("\r\n")).at(1));
+    EXPECT_EQ(registro.at(3), QString::fromUtf8(kNomeCitado));
+}
+
+TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
+{
+    const QJsonObject json = planilha();
+    EXPECT_EQ(json[QStringLiteral("congelado")].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(json[QStringLiteral("titulo")].toString(), QStringLiteral("Movimentação"));
+    const QJsonArray linhas = json[QStringLiteral("linhas")].toArray();
+    ASSERT_GT(linhas.size(), 1);
+
+    const auto texto = [](const QJsonArray& celulas, int coluna) {
+        for (const QJsonValue& c : celulas)
+            if (c[0].toInt() == coluna)
+                return c[1].toVariant().toString();
+        return QString();
+    };
+    const auto figura = [](const QJsonArray& celulas, int coluna, const QString& mascara) {
+        for (const QJsonValue& c : celulas)
+            if (c[0].toInt() == coluna) {
+                EXPECT_EQ(c[3].toString(), QStringLiteral("numero"));
+                return core::formatFloat(mascara, c[1].toDouble());
+            }
+        return QString();
+    };
+    std::vector<Linha> detalhes;
+    std::vector<QStringList> resumos, totais;
+    QStringList almoxarifados;
+    QString valorTotal;
+    for (int i = 1; i < linhas.size(); ++i) {
+        const QJsonObject linha = linhas[i].toObject();
+        const QJsonArray celulas = linha[QStringLiteral("celulas")].toArray();
+        const int nivel = linha[QStringLiteral("nivel")].toInt();
+        const QString primeira = texto(celulas, 0);
+        const QString rotulo = texto(celulas, 5);
+        if (primeira.startsWith(QLatin1String("Almoxarifado: "))) {
+            EXPECT_EQ(nivel, 0);
+            almoxarifados << primeira;
+        } else if (primeira.startsWith(QLatin1String("Material: "))) {
+            EXPECT_EQ(nivel, 1);
+        } else if (!celulas.isEmpty() && celulas[0][3].toString() == QLatin1String("data")) {
+            EXPECT_EQ(nivel, 2);
+            EXPECT_EQ(celulas[0][2].toString(), QStringLiteral("dd/mm/yyyy"));
+            detalhes.push_back({core::formatDateTime(QStringLiteral("dd/mm/yyyy"),
+                                                     core::DateTime(celulas[0][1].toDouble())),
+                                figura(celulas, 6, QStringLiteral("#,0.00;-#,0.00")),
+                                figura(celulas, 7, QStringLiteral("#,0.00;-#,0.00")),
+                                figura(celulas, 8, QStringLiteral("#,0.000;(#,0.000)")),
+                                figura(celulas, 9, QStringLiteral("#,0.00;-#,0.00"))});
+        } else if (rotulo == QLatin1String("Quantidade") || rotulo == QLatin1String("Valor")) {
+            EXPECT_EQ(nivel, 1);
+            if (rotulo == QLatin1String("Quantidade"))
+                resumos.emplace_back();
+            for (int c = 6; c <= 9; ++c)
+                resumos.back() << figura(celulas, c, QStringLiteral("##,###,###,##0.00"));
+        } else if (rotulo == QLatin1String("Totais")) {
+            EXPECT_EQ(nivel, 0);
+            totais.push_back({figura(celulas, 6, QStringLiteral("#,0.00;-#,0.00")),
+                              figura(celulas, 9, QStringLiteral("#,0.00;(#,0.00)"))});
+        } else if (rotulo == QLatin1String("Valor Total")) {
+            valorTotal = figura(celulas, 9, QStringLiteral("#,0.00;(#,0.00)"));
+        }
+    }
+    ASSERT_GT(detalhes.size(), 100u);
+    ASSERT_FALSE(resumos.empty());
+    ASSERT_FALSE(totais.empty());
+    EXPECT_EQ(detalhes, linhasDoPdf());
+    EXPECT_EQ(static_cast<size_t>(almoxarifados.size()), aposCada(QStringLiteral("Almoxarifado:"), 9, 1).size());
+    // The summary: previous, entries, exits, current, quantities then values, as printed.
+    std::vector<QStringList> resumosDoPdf;
+    for (const QStringList& g : aposCada(QStringLiteral("Valor"), 8, 8))
+        resumosDoPdf.push_back({g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]});
+    EXPECT_EQ(resumos, resumosDoPdf);
+    EXPECT_EQ(totais, aposCada(QStringLiteral("Totais"), 8, 2));
+    EXPECT_EQ(valorTotal, aposCada(QStringLiteral("Valor Total"), 8, 1).at(0).at(0));
+}
+
+}  // namespace
