@@ -302,7 +302,7 @@ TEST_F(LayoutTest, DataTextsApplyNumberAndDateMasksWithBrazilianSeparators) {
     ASSERT_EQ(items.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(items[i]->text, cases[i].expected) << "case " << i;
-        EXPECT_EQ(items[i]->alignment, Alignment::Right);
+        EXPECT_NEAR(items[i]->origin.x() + items[i]->width, items[i]->box.right(), 1e-9) << "case " << i;  // right-aligned
     }
 }
 

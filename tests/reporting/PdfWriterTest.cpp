@@ -30,9 +30,9 @@ protected:
                 picture.setPixel(x, y, qRgba(0, 0, 255, x < 4 ? 255 : 0));
         Page page{QSizeF(210, 297), {}};
         page.items = {
-            TextItem{QRectF(20, 30, 80, 6), "Página", makeFont(10), 0xff000000, Alignment::Left},
-            TextItem{QRectF(100, 30, 60, 6), "1.234,56", makeFont(10, true), 0xff000000, Alignment::Right},
-            TextItem{QRectF(20, 50, 100, 6), "Movimentação", makeFont(12), 0xff336699, Alignment::Center},
+            placeText(QRectF(20, 30, 80, 6), "Página", makeFont(10), 0xff000000, Alignment::Left),
+            placeText(QRectF(100, 30, 60, 6), "1.234,56", makeFont(10, true), 0xff000000, Alignment::Right),
+            placeText(QRectF(20, 50, 100, 6), "Movimentação", makeFont(12), 0xff336699, Alignment::Center),
             RectItem{QRectF(20, 100, 40, 30), 0xffff0000},
             LineItem{QLineF(20, 160, 180, 160), 3.0, 0xff00ff00},
             ImageItem{QRectF(100, 100, 80, 30), QRectF(100, 100, 80, 30), picture},

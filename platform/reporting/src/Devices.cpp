@@ -1,10 +1,11 @@
 #include "reporting/Devices.h"
 
 #include "PdfWriter.h"
+#include "TextMeasure.h"
 
 #include "core/Errors.h"
 
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -20,28 +21,40 @@ namespace {
 // values at which glyph hinting distorts widths.
 constexpr double kUnitsPerMm = 100.0;
 constexpr double kMmPerInch = 25.4;
+constexpr double kMmPerPoint = kMmPerInch / 72.0;
 
 QRectF units(const QRectF& mm) {
     return {mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm};
 }
 
-// Paints primitives in drawing units. Consecutive texts mostly share one font and colour,
-// so the scaled font, its metrics and the pen are only rebuilt when they change.
+// Paints primitives in drawing units. Texts are drawn as the layout measured them: the
+// face's glyphs at its design advances, without kerning, exactly as the PDF writer does.
+// Consecutive texts mostly share one font and colour, so the sized face and the pen are
+// only rebuilt when they change.
 class ItemPainter {
 public:
-    explicit ItemPainter(QPainter& painter)
-        : painter_(painter), dpi_(painter.device()->logicalDpiY()) {}
+    explicit ItemPainter(QPainter& painter) : painter_(painter) {}
 
     void operator()(const TextItem& item) {
+        if (item.text.isEmpty())
+            return;
         useFont(item.font);
         useTextColor(item.color);
-        const QRectF box = units(item.box);
-        double x = box.left();
-        if (item.alignment != Alignment::Left) {
-            const double free = box.width() - metrics_->horizontalAdvance(item.text);
-            x += item.alignment == Alignment::Right ? free : free / 2;
-        }
-        painter_.drawText(QPointF(x, box.top() + metrics_->ascent()), item.text);
+        detail::FaceMetrics& metrics = item.font.metrics();
+        indexes_.clear();
+        positions_.clear();
+        double x = 0;
+        detail::forEachCodePoint(item.text, [&](char32_t c) {
+            const detail::FaceMetrics::Glyph glyph = metrics.glyph(c);
+            indexes_.push_back(glyph.index);
+            positions_.push_back(QPointF(x, 0));
+            x += glyph.advance * unitsPerThousandth_;
+        });
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(indexes_);
+        run.setPositions(positions_);
+        painter_.drawGlyphRun(item.origin * kUnitsPerMm, run);
     }
 
     void operator()(const LineItem& item) {
@@ -64,17 +77,14 @@ public:
     }
 
 private:
-    void useFont(const QFont& font) {
-        if (metrics_ && font == font_)
-            return;
-        font_ = font;
-        // The device turns points into pixels at its own resolution and the world
-        // transform scales again, so the size is given in drawing units instead.
-        QFont scaled = font;
-        scaled.setPointSizeF(font.pointSizeF() * kMmPerInch * kUnitsPerMm / dpi_);
-        scaled.setHintingPreference(QFont::PreferNoHinting);
-        painter_.setFont(scaled);
-        metrics_.emplace(scaled, painter_.device());
+    void useFont(const SharedFont& font) {
+        if (!raw_.isValid() || !(font == font_)) {
+            font_ = font;
+            const double size = font->pointSizeF() * kMmPerPoint * kUnitsPerMm;
+            raw_ = font.metrics().raw();
+            raw_.setPixelSize(size);
+            unitsPerThousandth_ = size / 1000.0;
+        }
     }
 
     void useTextColor(QRgb color) {
@@ -85,9 +95,11 @@ private:
     }
 
     QPainter& painter_;
-    double dpi_;
-    QFont font_;
-    std::optional<QFontMetricsF> metrics_;
+    SharedFont font_ = QFont();
+    QRawFont raw_;
+    double unitsPerThousandth_ = 0;
+    QList<quint32> indexes_;
+    QList<QPointF> positions_;
     std::optional<QRgb> textColor_;  // the pen in use when it is a plain text pen
 };
 
@@ -148,7 +160,7 @@ void printDocument(const Document& document, QPrinter& printer) {
     printer.setPageLayout(pageLayout(document.page(from)));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw core::Error(QStringLiteral("Cannot start the printer %1").arg(printer.printerName()));
+        throw core::Error(QStringLiteral("Não foi possível iniciar a impressora %1").arg(printer.printerName()));
     paintPages(document, printer, painter, from, to);
     painter.end();
 }

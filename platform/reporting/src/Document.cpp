@@ -1,5 +1,7 @@
 #include "reporting/Page.h"
 
+#include "TextMeasure.h"
+
 #include "core/Errors.h"
 
 #include <QDir>
@@ -27,6 +29,7 @@ public:
         out_.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
     void put(const QRectF& r) { put(r.x()); put(r.y()); put(r.width()); put(r.height()); }
+    void put(const QPointF& p) { put(p.x()); put(p.y()); }
     void put(const QString& s) {
         put(static_cast<quint32>(s.size()));
         out_.append(reinterpret_cast<const char*>(s.constData()), static_cast<size_t>(s.size()) * sizeof(QChar));
@@ -51,6 +54,10 @@ public:
         const double x = get<double>(), y = get<double>(), w = get<double>(), h = get<double>();
         return {x, y, w, h};
     }
+    QPointF point() {
+        const double x = get<double>();
+        return {x, get<double>()};
+    }
     QString string() {
         QString s(static_cast<qsizetype>(get<quint32>()), Qt::Uninitialized);
         take(s.data(), static_cast<size_t>(s.size()) * sizeof(QChar));
@@ -60,7 +67,7 @@ public:
 private:
     void take(void* to, size_t n) {
         if (n > static_cast<size_t>(end_ - data_))
-            throw core::Error(QStringLiteral("A stored report page is damaged"));
+            throw core::Error(QStringLiteral("Uma página guardada do relatório está danificada"));
         std::memcpy(to, data_, n);
         data_ += n;
     }
@@ -77,7 +84,7 @@ class Document::Store {
 public:
     Store() : file_(QDir::temp().filePath(QStringLiteral("orvek-pages-XXXXXX"))) {
         if (!file_.open())
-            throw core::Error(QStringLiteral("Cannot create a temporary file for the report pages"));
+            throw core::Error(QStringLiteral("Não foi possível criar o arquivo temporário das páginas do relatório"));
     }
 
     int pageCount() const { return static_cast<int>(offsets_.size()) - 1; }
@@ -92,7 +99,7 @@ public:
             std::visit([&](const auto& i) { write(out, i); }, item);
         const auto size = static_cast<qint64>(buffer_.size());
         if (file_.write(buffer_.data(), size) != size)
-            throw core::Error(QStringLiteral("Cannot store a report page: %1").arg(file_.errorString()));
+            throw core::Error(QStringLiteral("Não foi possível guardar uma página do relatório: %1").arg(file_.errorString()));
         offsets_.push_back(offsets_.back() + size);
         const int number = pageCount();
         for (PendingPageText& t : pageTexts)
@@ -104,7 +111,7 @@ public:
         const qint64 size = offsets_.at(static_cast<size_t>(index) + 1) - from;
         QByteArray stored;
         if (!file_.flush() || !file_.seek(from) || (stored = file_.read(size)).size() != size)
-            throw core::Error(QStringLiteral("Cannot read a report page back: %1").arg(file_.errorString()));
+            throw core::Error(QStringLiteral("Não foi possível reler uma página do relatório: %1").arg(file_.errorString()));
         file_.seek(offsets_.back());  // later pages are appended at the end
 
         Reader in(stored);
@@ -119,8 +126,11 @@ public:
         const int number = index + 1;
         auto it = std::lower_bound(pageTexts_.begin(), pageTexts_.end(), number,
                                    [](const NumberedText& t, int n) { return t.page < n; });
-        for (; it != pageTexts_.end() && it->page == number; ++it)
-            std::get<TextItem>(page.items.at(it->pending.item)).text = it->pending.text(number, pageCount());
+        for (; it != pageTexts_.end() && it->page == number; ++it) {
+            const PageText& text = it->pending.text;
+            detail::placeText(std::get<TextItem>(page.items.at(it->pending.item)), text.wording(number, pageCount()),
+                              text.alignment, text.fit);
+        }
         return page;
     }
 
@@ -133,9 +143,10 @@ private:
     void write(Writer& out, const TextItem& t) {
         out.put(Kind::Text);
         out.put(t.box);
+        out.put(t.origin);
+        out.put(t.width);
         out.put(fontIndex(t.font));
         out.put(t.color);
-        out.put(t.alignment);
         out.put(t.text);
     }
     void write(Writer& out, const LineItem& l) {
@@ -160,10 +171,11 @@ private:
         switch (in.get<Kind>()) {
         case Kind::Text: {
             const QRectF box = in.rect();
+            const QPointF origin = in.point();
+            const double width = in.get<double>();
             const SharedFont& font = fonts_.at(in.get<quint32>());
             const QRgb color = in.get<QRgb>();
-            const Alignment alignment = in.get<Alignment>();
-            return TextItem{box, in.string(), font, color, alignment};
+            return TextItem{box, origin, width, in.string(), font, color};
         }
         case Kind::Line: {
             const QRectF ends = in.rect();
@@ -187,7 +199,7 @@ private:
             return i;
         }
         }
-        throw core::Error(QStringLiteral("A stored report page is damaged"));
+        throw core::Error(QStringLiteral("Uma página guardada do relatório está danificada"));
     }
 
     // Consecutive texts mostly share a font object, which makes the comparison cheap.
@@ -225,7 +237,7 @@ int Document::pageCount() const {
 
 Page Document::page(int index) const {
     if (index < 0 || index >= pageCount())
-        throw core::Error(QStringLiteral("Page %1 is not in the report").arg(index + 1));
+        throw core::Error(QStringLiteral("A página %1 não existe no relatório").arg(index + 1));
     return store_->read(index);
 }
 

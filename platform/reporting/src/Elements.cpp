@@ -1,7 +1,7 @@
 #include "reporting/Elements.h"
 
 #include "DisplayFormat.h"
-#include "TextMetrics.h"
+#include "TextMeasure.h"
 
 #include "core/Format.h"
 
@@ -36,7 +36,7 @@ QFont makeFont(double pointSize, bool bold, bool italic, const QString& family) 
 }
 
 TextItem TextElement::textItem(QString text) const {
-    return TextItem{geometry, std::move(text), font, color.rgba(), alignment};
+    return placeText(geometry, std::move(text), font, color.rgba(), alignment, fit);
 }
 
 void Label::render(const RenderContext&, BandOutput& out) const {
@@ -53,9 +53,8 @@ void Memo::render(const RenderContext& context, BandOutput& out) const {
     const double step = detail::lineHeight(font);
     double top = geometry.top();
     for (QString& line : detail::wrapText(fieldValue(context, field).toString(), font, geometry.width())) {
-        TextItem item = textItem(std::move(line));
-        item.box = QRectF(geometry.left(), top, geometry.width(), step);
-        out.add(std::move(item));
+        const QRectF box(geometry.left(), top, geometry.width(), step);
+        out.add(placeText(box, std::move(line), font, color.rgba(), alignment, fit));
         top += step;
     }
 }
@@ -100,12 +99,13 @@ void SystemVariable::render(const RenderContext& context, BandOutput& out) const
     case Kind::PrintDate: out.add(textItem(dateText(false))); break;
     case Kind::PrintDateTime: out.add(textItem(dateText(true))); break;
     case Kind::PageNumber:
-        out.addPageText(textItem({}), [](int page, int) { return QString::number(page); });
+        out.addPageText(textItem({}), PageText{[](int page, int) { return QString::number(page); }, alignment, fit});
         break;
     case Kind::PageNofM:
-        out.addPageText(textItem({}), [](int page, int pageCount) {
-            return QStringLiteral("Página %1 de %2").arg(page).arg(pageCount);
-        });
+        out.addPageText(textItem({}), PageText{[](int page, int pageCount) {
+                                           return QStringLiteral("Página %1 de %2").arg(page).arg(pageCount);
+                                       },
+                                       alignment, fit});
         break;
     }
 }

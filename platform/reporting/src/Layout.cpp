@@ -51,7 +51,7 @@ double bottomOf(const Primitive& p) {
 void translate(Primitive& p, double dx, double dy) {
     std::visit([&](auto& item) {
         using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, TextItem>) item.box.translate(dx, dy);
+        if constexpr (std::is_same_v<T, TextItem>) { item.box.translate(dx, dy); item.origin += QPointF(dx, dy); }
         else if constexpr (std::is_same_v<T, LineItem>) item.line.translate(dx, dy);
         else if constexpr (std::is_same_v<T, RectItem>) item.box.translate(dx, dy);
         else { item.target.translate(dx, dy); item.clip.translate(dx, dy); }
@@ -268,7 +268,7 @@ void LayoutRun::place(Block block, Flow flow) {
             continue;
         }
         if (flow != Flow::Body)
-            throw core::Error(QStringLiteral("The page header leaves no room for the report body"));
+            throw core::Error(QStringLiteral("O cabeçalho da página não deixa espaço para o corpo do relatório"));
         // Taller than an empty page: print what fits and carry the rest over.
         Block piece = takeFitting(block, room);
         putOnPage(piece.entries, y_);
@@ -280,7 +280,7 @@ void LayoutRun::place(Block block, Flow flow) {
 void LayoutRun::putOnPage(std::vector<Entry>& entries, double top) {
     for (Entry& e : entries) {
         translate(e.primitive, report_.margins.left, top);
-        if (e.pageText)
+        if (e.pageText.wording)
             pageTexts_.push_back({page_.items.size(), std::move(e.pageText)});
         page_.items.push_back(std::move(e.primitive));
     }

@@ -22,7 +22,7 @@ Row::Row(std::shared_ptr<const FieldNames> names, std::vector<core::Variant> val
 const core::Variant& Row::value(const QString& field) const {
     const int column = names_ ? names_->indexOf(field) : -1;
     if (column < 0 || static_cast<size_t>(column) >= values_.size())
-        throw core::Error(QStringLiteral("Field '%1' not found in the report data").arg(field));
+        throw core::Error(QStringLiteral("Campo '%1' não encontrado nos dados do relatório").arg(field));
     return values_[static_cast<size_t>(column)];
 }
 

@@ -81,7 +81,7 @@ Viewer::~Viewer() = default;
 
 void Viewer::printToDevices() {
     if (!report_)
-        throw core::Error(QStringLiteral("The viewer has no report to generate"));
+        throw core::Error(QStringLiteral("O visualizador não tem relatório para gerar"));
     GenerateOptions options;
     options.progress = [this](int page) {
         setStatus(QStringLiteral("Gerando página %1...").arg(page));

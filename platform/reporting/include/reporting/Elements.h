@@ -67,9 +67,10 @@ public:
     SharedFont font = makeFont(10);
     QColor color = Qt::black;
     Alignment alignment = Alignment::Left;
+    TextFit fit = TextFit::Shrink;  // when the text is wider than the box
 
 protected:
-    // One line of text in the element's box.
+    // One line of text placed in the element's box.
     TextItem textItem(QString text) const;
 };
 
@@ -96,7 +97,7 @@ public:
     QString displayFormat;
 };
 
-// A text field printed on as many lines as it needs: wraps at word boundaries, keeps
+// A text field printed on as many lines as it needs (each aligned in the box's width): wraps at word boundaries, keeps
 // empty lines, and grows downward past its design height (its band grows with it when
 // the band stretches). One text primitive per line, so a long memo can break across pages.
 class Memo : public TextElement {
@@ -150,6 +151,7 @@ public:
         PageNumber,     // "7"
         PageNofM,       // "Página 7 de 12"
     };
+    // The page texts are placed once the page count is known, in the same box.
     using TextElement::TextElement;
     void render(const RenderContext& context, BandOutput& out) const override;
 

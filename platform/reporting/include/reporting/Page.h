@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLineF>
+#include <QPointF>
 #include <QRectF>
 #include <QRgb>
 #include <QSizeF>
@@ -18,32 +19,60 @@ namespace reporting {
 
 enum class Alignment { Left, Center, Right };
 
+namespace detail {
+class FaceMetrics;
+}
+
 // A font as the page model holds it: copies share one QFont and moves are free. QFont
 // itself has no move constructor, and a text item moves several times between its element
-// and its page.
+// and its page. Copies also share the font's measurer, looked up once.
 class SharedFont {
 public:
-    SharedFont(const QFont& font) : font_(std::make_shared<const QFont>(font)) {}  // NOLINT: a font converts
-    operator const QFont&() const { return *font_; }                               // NOLINT: and back
-    const QFont* operator->() const { return font_.get(); }
+    SharedFont(const QFont& font) : shared_(std::make_shared<Shared>(font)) {}  // NOLINT: a font converts
+    operator const QFont&() const { return shared_->font; }                     // NOLINT: and back
+    const QFont* operator->() const { return &shared_->font; }
+
+    // The design metrics of the font's face.
+    detail::FaceMetrics& metrics() const;
 
     // Copies of one font compare without looking inside.
     friend bool operator==(const SharedFont& a, const SharedFont& b) {
-        return a.font_ == b.font_ || *a.font_ == *b.font_;
+        return a.shared_ == b.shared_ || a.shared_->font == b.shared_->font;
     }
 
 private:
-    std::shared_ptr<const QFont> font_;
+    struct Shared {
+        explicit Shared(const QFont& f) : font(f) {}
+        QFont font;
+        detail::FaceMetrics* metrics = nullptr;  // owned by the process-wide registry
+    };
+    std::shared_ptr<Shared> shared_;
 };
 
-// One line of text drawn at the top of its box with the given horizontal alignment.
-struct TextItem {
-    QRectF box;
-    QString text;
-    SharedFont font;  // point size as printed
-    QRgb color = 0xff000000;
-    Alignment alignment = Alignment::Left;
+// What a text wider than its box does.
+enum class TextFit {
+    Shrink,  // prints smaller until it fits: nothing is lost (figures, codes, dates)
+    Elide,   // is cut at the box's edge, "…" marking the cut (names, descriptions)
 };
+
+// One line of text, placed once by the layout with the metrics the PDF embeds; devices
+// only draw it at its origin.
+struct TextItem {
+    QRectF box;        // the room the text was given: its element's box, or one line of a memo
+    QPointF origin;    // the left end of its baseline
+    double width = 0;  // how far it advances
+    QString text;
+    SharedFont font;   // as drawn: a shrunk text has a smaller size than its element
+    QRgb color = 0xff000000;
+};
+
+// A text in its box, measured, aligned and fitted; its baseline is where the box's top
+// puts the font's ascent.
+TextItem placeText(const QRectF& box, QString text, const SharedFont& font, QRgb color = 0xff000000,
+                   Alignment alignment = Alignment::Left, TextFit fit = TextFit::Shrink);
+
+// Where the glyphs of a text item lie: its advance across, ascent to descent of its font.
+QRectF inkBox(const TextItem& item);
 
 struct LineItem {
     QLineF line;
@@ -72,8 +101,13 @@ struct Page {
     std::vector<Primitive> items;
 };
 
-// Wording of a text that depends on the page it lands on and the page count.
-using PageText = std::function<QString(int pageNumber, int pageCount)>;
+// Wording of a text that depends on the page it lands on and the page count, and how it
+// sits in its box once worded.
+struct PageText {
+    std::function<QString(int pageNumber, int pageCount)> wording;
+    Alignment alignment = Alignment::Left;
+    TextFit fit = TextFit::Shrink;
+};
 
 // A text item of a page whose wording waits for the page count.
 struct PendingPageText {
