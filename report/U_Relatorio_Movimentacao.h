@@ -103,6 +103,16 @@ public:
     std::function<void(int pagina)> progresso;
 
     void FormShow(QObject* sender) override;
+    // Lookups: each fills its field from a lookup dialog and validates it as on exit.
+    void b_materialClick();
+    void b_familiaClick();
+    void b_AlmoxarifadoClick();
+    void b_grupoClick();
+    // F3 (key code 114) in a code field or the group list clicks its lookup button.
+    void Edit_MaterialKeyDown(QObject* sender, int& key);
+    void Edit_FamiliaKeyDown(QObject* sender, int& key);
+    void Edit_AlmoxarifadoKeyDown(QObject* sender, int& key);
+    void MemoGrupoKeyDown(QObject* sender, int& key);
     void Edit_MaterialExit();
     void Edit_FamiliaExit();
     void Edit_AlmoxarifadoExit();
@@ -120,6 +130,7 @@ public:
 
 private:
     void criaControles();
+    void ligaPesquisas();
     void montaRelatorio();
     void preparaResumo();
     void periodoDoResumo();
