@@ -3,6 +3,10 @@
 #include "Eventos.h"
 #include "JanelaAplicacao.h"
 
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
 #include "U_Datamodule_Library.h"
 #include "core/Application.h"
 
@@ -36,6 +40,10 @@ ObjetoModulo objeto(const char* nome, T*& variavel, bool janela)
 const std::vector<ObjetoModulo>& objetosModulo()
 {
     static const std::vector<ObjetoModulo> tabela = {
+        objeto("F_PesquisaGlobal", F_PesquisaGlobal, true),
+        objeto("F_PesquisaGlobal2", F_PesquisaGlobal2, true),
+        objeto("F_PesquisaGlobal5", F_PesquisaGlobal5, true),
+        objeto("F_PesquisaGlobal5Report", F_PesquisaGlobal5Report, true),
         objeto("DataModule_Library", DataModule_Library, false),
     };
     return tabela;

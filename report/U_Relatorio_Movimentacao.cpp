@@ -7,14 +7,20 @@
 #include "U_ORVEK.h"
 #include "U_Preview.h"
 
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal5Report.h"
+
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
 #include "widgets/CodeEdit.h"
 #include "widgets/DateEdit.h"
+#include "widgets/Guard.h"
+#include "widgets/KeyPreview.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -99,16 +105,62 @@ widgets::DateEdit* criaEditData(QWidget* pai, const QString& nome, int esquerda,
     return edit;
 }
 
-// A flat lookup button; its picture and its search come with the lookup dialogs.
+// The lookup buttons' picture: a magnifying glass.
+QIcon figuraPesquisa()
+{
+    QPixmap imagem(16, 16);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 128), 2));
+    p.setBrush(QColor(200, 225, 255));
+    p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    p.setPen(QPen(QColor(96, 64, 32), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    return QIcon(imagem);
+}
+
+// A flat lookup button with its picture.
 QToolButton* criaBotaoPesquisa(QWidget* pai, const QString& nome, int esquerda, int topo)
 {
     auto* botao = new QToolButton(pai);
     botao->setObjectName(nome);
     botao->setAutoRaise(true);
     botao->setFocusPolicy(Qt::NoFocus);
-    botao->setText(QStringLiteral("..."));
+    botao->setIcon(figuraPesquisa());
+    botao->setToolTip(QStringLiteral("Pesquisar (F3)"));
     botao->setGeometry(esquerda, topo, 21, 21);
     return botao;
+}
+
+constexpr int VK_F3 = 114;
+
+// F3 clicks the lookup button; the key is then taken.
+void clicaComF3(int& key, QToolButton* botao)
+{
+    if (key == VK_F3) {
+        key = 0;
+        botao->click();
+    }
+}
+
+// The module-wide lookup dialog, or an error when the module did not create it.
+template <class T>
+T& dialogo(T* instancia)
+{
+    if (!instancia)
+        throw core::Error(QStringLiteral("A janela de pesquisa não está disponível."));
+    return *instancia;
+}
+
+// The classic lookup over a statement filtered by ":wordsearch", the code in column 2.
+core::Variant pesquisaCodigo(const QStringList& linhas)
+{
+    TF_PesquisaGlobal& pesquisa = dialogo(F_PesquisaGlobal);
+    pesquisa.Query.setLines(linhas);
+    pesquisa.ResultField = 2;
+    pesquisa.WordSearch = true;
+    return pesquisa.Open();
 }
 
 // The lines of a memo as the user sees them: no line for an empty memo, and no extra
@@ -199,6 +251,106 @@ void TF_Relatorio_Movimentacao::criaControles()
     forms::onExit(Edit_Familia, [this] { Edit_FamiliaExit(); });
     forms::onExit(Edit_Almoxarifado, [this] { Edit_AlmoxarifadoExit(); });
     forms::onExit(MemoGrupo, [this] { MemoGrupoExit(); });
+    ligaPesquisas();
+}
+
+void TF_Relatorio_Movimentacao::ligaPesquisas()
+{
+    widgets::connectGuarded(b_material, &QToolButton::clicked, this, [this] { b_materialClick(); });
+    widgets::connectGuarded(b_familia, &QToolButton::clicked, this, [this] { b_familiaClick(); });
+    widgets::connectGuarded(b_Almoxarifado, &QToolButton::clicked, this, [this] { b_AlmoxarifadoClick(); });
+    widgets::connectGuarded(b_grupo, &QToolButton::clicked, this, [this] { b_grupoClick(); });
+    new widgets::KeyPreview(this, [this](QWidget* alvo, QKeyEvent* evento) {
+        int key = evento->key() == Qt::Key_F3 ? VK_F3 : 0;
+        if (alvo == Edit_Material)
+            Edit_MaterialKeyDown(alvo, key);
+        else if (alvo == Edit_Familia)
+            Edit_FamiliaKeyDown(alvo, key);
+        else if (alvo == Edit_Almoxarifado)
+            Edit_AlmoxarifadoKeyDown(alvo, key);
+        else if (alvo == MemoGrupo)
+            MemoGrupoKeyDown(alvo, key);
+        else
+            return false;
+        return key == 0 && evento->key() == Qt::Key_F3;
+    });
+}
+
+void TF_Relatorio_Movimentacao::Edit_MaterialKeyDown(QObject*, int& key)
+{
+    clicaComF3(key, b_material);
+}
+
+void TF_Relatorio_Movimentacao::Edit_FamiliaKeyDown(QObject*, int& key)
+{
+    clicaComF3(key, b_familia);
+}
+
+void TF_Relatorio_Movimentacao::Edit_AlmoxarifadoKeyDown(QObject*, int& key)
+{
+    clicaComF3(key, b_Almoxarifado);
+}
+
+void TF_Relatorio_Movimentacao::MemoGrupoKeyDown(QObject*, int& key)
+{
+    clicaComF3(key, b_grupo);
+}
+
+void TF_Relatorio_Movimentacao::b_materialClick()
+{
+    Edit_Material->setFocus();
+    const core::Variant codigo = pesquisaCodigo({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
+                                                 QStringLiteral("  FROM ORVEK_MAT.Material"),
+                                                 QStringLiteral(" WHERE nome like :wordsearch ")});
+    if (codigo.isNull())
+        return;
+    Edit_Material->setValue(codigo.toInt());
+    Edit_MaterialExit();
+}
+
+void TF_Relatorio_Movimentacao::b_familiaClick()
+{
+    Edit_Familia->setFocus();
+    const core::Variant codigo = pesquisaCodigo({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\""),
+                                                 QStringLiteral("  FROM ORVEK_MAT.Familia"),
+                                                 QStringLiteral(" WHERE nome like :wordsearch ")});
+    if (codigo.isNull())
+        return;
+    Edit_Familia->setValue(codigo.toInt());
+    Edit_FamiliaExit();
+}
+
+void TF_Relatorio_Movimentacao::b_AlmoxarifadoClick()
+{
+    Edit_Almoxarifado->setFocus();
+    TF_PesquisaGlobal5Report& pesquisa = dialogo(F_PesquisaGlobal5Report);
+    pesquisa.parametrosPesquisa.Sql =
+        QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
+    pesquisa.parametrosPesquisa.ResultField = 2;
+    const std::optional<QStringList> lista = pesquisa.Open();
+    if (!lista)
+        return;
+    // Only the first choice counts; an empty text (OK on an empty list) does not convert.
+    Edit_Almoxarifado->setValue(static_cast<int>(core::strToFloat(lista->value(0))));
+    Edit_AlmoxarifadoExit();
+}
+
+void TF_Relatorio_Movimentacao::b_grupoClick()
+{
+    if (!MemoGrupo->isEnabled())
+        return;
+    MemoGrupo->setFocus();
+    gruposSelecionados();  // key 1 holds the groups already listed, which the lookup leaves out
+    const core::Variant codigo = pesquisaCodigo(
+        {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\""), QStringLiteral("  FROM ORVEK_MAT.Grupo g"),
+         QStringLiteral(" WHERE nome like :wordsearch "),
+         QStringLiteral(" and codigo_familia = ") + core::intToStr(Edit_Familia->value()) + QStringLiteral(" "),
+         QStringLiteral(" and not exists (select numero from orvek.clausula_in where chave = 1 and numero = g.codigo_grupo)")});
+    if (codigo.isNull())
+        return;
+    MemoGrupo->appendPlainText(codigo.toString());
+    MemoGrupoExit();
+    InsertClausulaIn(1, codigo);
 }
 
 void TF_Relatorio_Movimentacao::FormShow(QObject* sender)

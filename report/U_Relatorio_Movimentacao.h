@@ -72,6 +72,16 @@ public:
     CriteriosMovimentacao criterios() const;
 
     void FormShow(QObject* sender) override;
+    // Lookups: each fills its field from a lookup dialog and validates it as on exit.
+    void b_materialClick();
+    void b_familiaClick();
+    void b_AlmoxarifadoClick();
+    void b_grupoClick();
+    // F3 (key code 114) in a code field or the group list clicks its lookup button.
+    void Edit_MaterialKeyDown(QObject* sender, int& key);
+    void Edit_FamiliaKeyDown(QObject* sender, int& key);
+    void Edit_AlmoxarifadoKeyDown(QObject* sender, int& key);
+    void MemoGrupoKeyDown(QObject* sender, int& key);
     void Edit_MaterialExit();
     void Edit_FamiliaExit();
     void Edit_AlmoxarifadoExit();
@@ -85,6 +95,7 @@ private:
     void criaControles();
     // Empties the name label, shows the refusal and ends the user's action.
     [[noreturn]] void recusa(QLabel* label, const CriterioInvalido& erro);
+    void ligaPesquisas();
     void visualiza();
     void imprime(QPrinter* impressora);
 };

@@ -53,6 +53,10 @@ TEST(Translate, RewritesOracleFunctions)
          {"SELECT COALESCE(a, 0), COALESCE (b,1), x.NVL FROM t"}},
         {"SELECT SYSDATE \"Data\" FROM DUAL", {"SELECT datetime('now','localtime') \"Data\""},
          {"SELECT LOCALTIMESTAMP(0) \"Data\""}},
+        // ROWID: SQLite has it; PostgreSQL's ctid, named rowid where it is a whole select item.
+        {"SELECT ROWID, m.rowid, ROWID \"R\", \"ROWID\" FROM t m WHERE ROWID = :r",
+         {"SELECT ROWID, m.rowid, ROWID \"R\", \"ROWID\" FROM t m WHERE ROWID = :r"},
+         {"SELECT ctid AS rowid, m.ctid AS rowid, ctid \"R\", \"ROWID\" FROM t m WHERE ctid = :r"}},
         {"SELECT DECODE(x, 1, 'a', NULL, 'b', 'c') FROM t",
          {"SELECT CASE WHEN x IS 1 THEN 'a' WHEN x IS NULL THEN 'b' ELSE 'c' END FROM t"},
          {"SELECT CASE WHEN x IS NOT DISTINCT FROM 1 THEN 'a' WHEN x IS NULL THEN 'b' ELSE 'c' END FROM t"}},

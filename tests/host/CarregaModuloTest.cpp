@@ -46,7 +46,10 @@ TEST_F(CarregaModulo, CicloCompletoNoHandleDoHospedeiro)
     const dbe::ParamList entregues = host::parametrosEntregues(alvo, config);
     conexao->deixaParametros(entregues);
     host::BibliotecaModulo modulo(QStringLiteral(ORVEK_MODULE_PATH));
-    EXPECT_EQ(eventos(modulo), QStringLiteral("suite:inicializa\ncria:DataModule_Library\n"));
+    const QString criados = QStringLiteral("suite:inicializa\ncria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
+                                           "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\n"
+                                           "cria:DataModule_Library\n");
+    EXPECT_EQ(eventos(modulo), criados);
 
     modulo.dbSync(conexao->handle());
 
@@ -58,8 +61,10 @@ TEST_F(CarregaModulo, CicloCompletoNoHandleDoHospedeiro)
     const auto libExit = reinterpret_cast<LibExitFn>(modulo.simbolo("LibExit"));
     libExit();
     libExit();
-    EXPECT_EQ(eventos(modulo), QStringLiteral("suite:inicializa\ncria:DataModule_Library\n"
-                                              "destroi:DataModule_Library\nsuite:dxFinalize\n"));
+    EXPECT_EQ(eventos(modulo), criados
+                                   + QStringLiteral("destroi:F_PesquisaGlobal\ndestroi:F_PesquisaGlobal2\n"
+                                                    "destroi:F_PesquisaGlobal5\ndestroi:F_PesquisaGlobal5Report\n"
+                                                    "destroi:DataModule_Library\nsuite:dxFinalize\n"));
     EXPECT_EQ(dataBase(), nullptr);
     EXPECT_EQ(linhasDeixadas(*conexao), 0) << "the host's connection stays open";
 }

@@ -6,6 +6,10 @@
 #include "JanelaAplicacao.h"
 #include "Sincronizacao.h"
 
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
 #include "U_Datamodule_Library.h"
 #include "core/Application.h"
 #include "core/Format.h"
@@ -44,6 +48,46 @@ TEST_F(Ciclo, CriaLiberaEmOrdemEFinalizaUmaVezDepoisDoUltimo)
                                               "suite:dxFinalize\n"));
 }
 
+const QByteArray kCriaTodos("cria:F_PesquisaGlobal\n"
+                            "cria:F_PesquisaGlobal2\n"
+                            "cria:F_PesquisaGlobal5\n"
+                            "cria:F_PesquisaGlobal5Report\n"
+                            "cria:DataModule_Library\n");
+const QByteArray kDestroiTodos("destroi:F_PesquisaGlobal\n"
+                               "destroi:F_PesquisaGlobal2\n"
+                               "destroi:F_PesquisaGlobal5\n"
+                               "destroi:F_PesquisaGlobal5Report\n"
+                               "destroi:DataModule_Library\n"
+                               "suite:dxFinalize\n");
+
+TEST_F(Ciclo, ComJanelasNaCargaOsDialogosDePesquisaVemAntesDoDataModule)
+{
+    static int argc = 1;
+    static char nome[] = "hospedeiro";
+    static char* argv[] = {nome, nullptr};
+    auto hospedeiro = std::make_unique<QApplication>(argc, argv);
+    const qsizetype marca = modulo::eventos().size();
+
+    modulo::inicia();
+    ASSERT_NE(F_PesquisaGlobal, nullptr);
+    ASSERT_NE(F_PesquisaGlobal2, nullptr);
+    ASSERT_NE(F_PesquisaGlobal5, nullptr);
+    ASSERT_NE(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_FALSE(F_PesquisaGlobal->isVisible()) << "created hidden";
+    const auto& donos = core::Application::instance().owned();
+    ASSERT_GE(donos.size(), 5u);
+    EXPECT_EQ(donos[donos.size() - 5], F_PesquisaGlobal);
+    EXPECT_EQ(donos.back(), DataModule_Library);
+
+    modulo::encerra();
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_EQ(eventosDesde(marca), QByteArray("suite:inicializa\n") + kCriaTodos + kDestroiTodos);
+    hospedeiro.reset();
+}
+
 TEST_F(Ciclo, SemAplicacaoNaCargaAJanelaVemNoDBSync)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
@@ -51,12 +95,17 @@ TEST_F(Ciclo, SemAplicacaoNaCargaAJanelaVemNoDBSync)
     EXPECT_NE(DataModule_Library, nullptr) << "non-window objects need no application";
     EXPECT_EQ(modulo::janelaAplicacao(), nullptr);
 
+    const qsizetype marca = modulo::eventos().size();
     modulo::sincroniza(conexao->handle());
     EXPECT_TRUE(modulo::aplicacaoComJanelas());
+    EXPECT_NE(F_PesquisaGlobal5Report, nullptr) << "the lookup dialogs come with the application";
+    EXPECT_EQ(eventosDesde(marca), QByteArray("cria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
+                                              "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\n"));
     ASSERT_NE(modulo::janelaAplicacao(), nullptr);
     EXPECT_FALSE(modulo::janelaAplicacao()->isVisible());
 
     modulo::encerra();
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
     EXPECT_EQ(modulo::janelaAplicacao(), nullptr);
     EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the application it created goes with it";
 }

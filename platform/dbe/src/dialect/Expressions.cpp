@@ -121,6 +121,33 @@ Toks replaceSysdate(const Toks& toks, Dialect target)
     return out;
 }
 
+// ROWID -> ctid (PostgreSQL), the row's physical address as Oracle's ROWID is. As a whole
+// select item, unaliased, it keeps its name: SELECT ROWID, x -> SELECT ctid AS rowid, x.
+// A qualified t.ROWID becomes t.ctid; a call ROWID(...) or a quoted "ROWID" stays.
+// SQLite has ROWID itself.
+Toks replaceRowid(const Toks& toks, Dialect target)
+{
+    if (target != Dialect::PostgreSQL)
+        return toks;
+    Toks out;
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        if (!isKeyword(toks[i], u"ROWID") || callsWithParens(toks, i)) {
+            out.push_back(toks[i]);
+            continue;
+        }
+        out.push_back({TokenKind::Word, QStringLiteral("ctid")});
+        std::size_t before = previousSignificant(toks, i);
+        if (before != npos && followsDot(toks, i))
+            before = previousSignificant(toks, previousSignificant(toks, before));
+        const std::size_t after = nextSignificant(toks, i + 1);
+        const bool startsItem = before != npos && (isKeyword(toks[before], u"SELECT") || isPunct(toks[before], u","));
+        const bool endsItem = after >= toks.size() || isPunct(toks[after], u",") || isKeyword(toks[after], u"FROM");
+        if (startsItem && endsItem)
+            append(out, lex(QStringLiteral(" AS rowid")));
+    }
+    return out;
+}
+
 // Schema-qualified names.
 //   SQLite, schema emulated:  ORVEK_MAT.MATERIAL -> orvek_mat__material,
 //                             ORVEK.PKG_ORVEK.GET_EMPRESA -> orvek__pkg_orvek__get_empresa()

@@ -13,6 +13,7 @@ namespace dbe::dialect::detail {
 // Expressions (Expressions.cpp)
 Toks renameNvl(const Toks& toks);
 Toks replaceSysdate(const Toks& toks, Dialect target);
+Toks replaceRowid(const Toks& toks, Dialect target);
 Toks mapQualifiedNames(const Toks& toks, const Options& options);
 Toks rewriteDecode(const Toks& toks, Dialect target);
 

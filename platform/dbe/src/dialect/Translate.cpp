@@ -16,6 +16,7 @@ QString translateStatement(const Toks& statement, const Options& options)
     toks = mapQualifiedNames(toks, options);
     toks = renameNvl(toks);
     toks = replaceSysdate(toks, options.target);
+    toks = replaceRowid(toks, options.target);
     toks = rewriteDecode(toks, options.target);
     toks = addDeleteFrom(toks);
     toks = aliasDerivedTables(toks, options.target);

@@ -1,0 +1,231 @@
+// The criteria window's material lookup (the classic dialog) over a catalogue of N
+// materials, on SQLite and, when a cluster is given, on PostgreSQL: the time from Open to
+// the first screen of rows painted, the time of one search with its new screen, and the
+// peak memory growth while the dialog is open, then the unfiltered statement opened on its
+// own. Round 1 is the session's first lookup: the window, the preparation and the memory
+// for the rows are new; later rounds reuse them, as a user's next lookups do.
+//
+//   lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite]
+
+#include "C_PesquisaGlobal.h"
+#include "ScratchDatabase.h"
+#include "U_Datamodule_Library.h"
+
+#include "core/Errors.h"
+#include "core/Format.h"
+#include "dbe/Database.h"
+#include "dbe/Session.h"
+#include "server_sqlite/SqliteServer.h"
+#include "widgets/DataGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+void say(const QString& text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+double statusMb(const char* campo)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith(campo))
+            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void zeraPico()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A catalogue of n materials, names in upper case as the word search expects them.
+class Catalogo {
+public:
+    Catalogo(const QString& backend, int n, const QString& pgAdmin, const QString& pasta, const QString& senha)
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString base = QStringLiteral(
+            "INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
+            "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
+            "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
+        const QString nome = QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
+        if (backend == QLatin1String("sqlite")) {
+            const QString arquivo = pasta + QStringLiteral("/catalogo.db");
+            orvek::server::createSqliteDatabase(arquivo, senha);
+            alvo = QStringLiteral("sqlite:") + arquivo;
+            dbe::Session sessao(QStringLiteral("carga"));
+            dbe::Database banco(sessao);
+            banco.setDatabaseName(QStringLiteral("Carga"));
+            banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
+            auto executa = [&](const QString& sql) {
+                dbe::Query q(sessao, QStringLiteral("Carga"));
+                q.setText(sql);
+                q.execSql();
+            };
+            for (const QString& sql : base.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                executa(sql);
+            executa(QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                   "SELECT i + 1 FROM n WHERE i < %1) SELECT i, %2 FROM n")
+                        .arg(n)
+                        .arg(nome));
+        } else {
+            pg_ = std::make_unique<orvek::pgtest::ScratchDatabase>(pgAdmin, senha);
+            pg_->exec(base);
+            pg_->exec(QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
+                                     "ANALYZE orvek_mat.material;")
+                          .arg(n)
+                          .arg(nome));
+            alvo = QStringLiteral("postgresql:") + pg_->conninfo();
+        }
+        malloc_trim(0);
+        say(QStringLiteral("%1: %2 materiais criados em %3 s").arg(backend).arg(n).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+    }
+
+    QString alvo;
+
+private:
+    std::unique_ptr<orvek::pgtest::ScratchDatabase> pg_;
+};
+
+struct Rodada {
+    qint64 primeiraTela = 0;  // ms, Open to the first screen painted
+    qint64 busca = 0;         // ms, one search with its screen painted
+    qint64 consulta = 0;      // ms, the unfiltered statement opened on its own
+    int linhas = 0;           // rows of the first list
+    int achados = 0;          // rows the search found
+    double picoMb = 0;        // peak resident growth while the dialog was open
+};
+
+Rodada mede(TF_PesquisaGlobal& dialogo)
+{
+    Rodada r;
+    dialogo.Query.setLines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
+                            QStringLiteral("  FROM ORVEK_MAT.Material"),
+                            QStringLiteral(" WHERE nome like :wordsearch ")});
+    dialogo.ResultField = 2;
+    dialogo.WordSearch = true;
+    const double antes = statusMb("VmRSS:");
+    zeraPico();
+    QElapsedTimer relogio;
+    QTimer::singleShot(0, &dialogo, [&] {
+        dialogo.DBGrid1->viewport()->repaint();
+        r.primeiraTela = relogio.elapsed();
+        r.linhas = dialogo.Query.recordCount();
+
+        relogio.restart();
+        dialogo.Word_Search->setText(QStringLiteral("m7 item 12"));
+        dialogo.B_PesquisaClick();
+        dialogo.DBGrid1->viewport()->repaint();
+        r.busca = relogio.elapsed();
+        r.achados = dialogo.Query.recordCount();
+        r.picoMb = statusMb("VmHWM:") - antes;
+        dialogo.B_OKClick();
+    });
+    relogio.start();
+    dialogo.Open();
+    {
+        // The statement alone, read into memory as the dialog's query reads it.
+        dbe::Query q;
+        q.setLines(dialogo.Query.lines());
+        q.paramByName(QStringLiteral("wordsearch")).setString(QStringLiteral("%%"));
+        relogio.restart();
+        q.open();
+        r.consulta = relogio.elapsed();
+    }
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacao(argc, argv);
+    core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+
+    int materiais = 100000;
+    int rodadas = 5;
+    QString pgAdmin = qEnvironmentVariable("ORVEK_TEST_PG");
+    bool comSqlite = true;
+    const QStringList argumentos = aplicacao.arguments().mid(1);
+    for (int i = 0; i < argumentos.size(); ++i) {
+        if (argumentos[i] == QLatin1String("--materials") && i + 1 < argumentos.size())
+            materiais = argumentos[++i].toInt();
+        else if (argumentos[i] == QLatin1String("--runs") && i + 1 < argumentos.size())
+            rodadas = std::max(1, argumentos[++i].toInt());
+        else if (argumentos[i] == QLatin1String("--pg") && i + 1 < argumentos.size())
+            pgAdmin = argumentos[++i];
+        else if (argumentos[i] == QLatin1String("--no-sqlite"))
+            comSqlite = false;
+        else {
+            say(QStringLiteral("uso: lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite]"));
+            return 2;
+        }
+    }
+    QStringList backends;
+    if (comSqlite)
+        backends << QStringLiteral("sqlite");
+    if (!pgAdmin.isEmpty())
+        backends << QStringLiteral("postgresql");
+
+    QTemporaryDir pasta;
+    const QString senha = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
+    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", senha.toUtf8());
+    orvek::server::registerSqliteServer();
+    try {
+        for (const QString& backend : backends) {
+            const Catalogo catalogo(backend, materiais, pgAdmin, pasta.path(), senha);
+            TDataModule_Library dataModule(pasta.path());
+            DataModule_Library = &dataModule;
+            dbe::ParamList parametros = dataModule.Database1.params();
+            parametros.setValue(QStringLiteral("SERVER NAME"), catalogo.alvo);
+            dataModule.Database1.setParams(parametros);
+            dataModule.Database1.open();  // logged in, as when the user opens the window
+            TF_PesquisaGlobal dialogo;
+            std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada", "consulta ms", "1a tela ms",
+                        "busca ms", "achados", "pico MB");
+            Rodada melhor;
+            melhor.primeiraTela = melhor.busca = std::numeric_limits<qint64>::max();
+            for (int rodada = 0; rodada < rodadas; ++rodada) {
+                const Rodada r = mede(dialogo);
+                std::printf("%-10s %9d %8d %11lld %13lld %9lld %8d %9.1f\n", qPrintable(backend), r.linhas, rodada + 1,
+                            static_cast<long long>(r.consulta),
+                            static_cast<long long>(r.primeiraTela), static_cast<long long>(r.busca), r.achados, r.picoMb);
+                melhor.primeiraTela = std::min(melhor.primeiraTela, r.primeiraTela);
+                melhor.busca = std::min(melhor.busca, r.busca);
+                melhor.picoMb = std::max(melhor.picoMb, r.picoMb);
+            }
+            std::printf("%-10s melhor: 1a tela %lld ms, busca %lld ms; maior pico %.1f MB\n", qPrintable(backend),
+                        static_cast<long long>(melhor.primeiraTela), static_cast<long long>(melhor.busca), melhor.picoMb);
+            std::fflush(stdout);
+            DataModule_Library = nullptr;
+        }
+    } catch (const core::Error& e) {
+        say(QStringLiteral("lookup_bench: %1").arg(e.message()));
+        return 1;
+    }
+    return 0;
+}
