@@ -56,11 +56,17 @@ int main(int argc, char* argv[])
         const core::Settings config(QStringLiteral("orvek"));
         const QString alvo = opcoes.value(banco);
         host::ConexaoHospedeira conexao(alvo, config);
+        conexao.preparaSessao(config);
         conexao.deixaParametros(host::parametrosEntregues(alvo, config));
         host::BibliotecaModulo biblioteca(opcoes.value(modulo));
-        biblioteca.dbSync(conexao.handle());
         host::JanelaPrincipal janela([&biblioteca](bool modal) { biblioteca.executaRelatorio(modal); });
         janela.show();
+        try {
+            biblioteca.dbSync(conexao.handle());
+        } catch (const core::Error& erro) {
+            janela.moduloIndisponivel(erro.message());
+            widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado:\n") + erro.message());
+        }
         return aplicacao.exec();
     } catch (const core::Error& erro) {
         widgets::error(nullptr, erro.message());

@@ -4,6 +4,7 @@
 #include "JanelaAplicacao.h"
 
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "core/Application.h"
 
 #include <QObject>
@@ -36,6 +37,7 @@ ObjetoModulo objeto(const char* nome, T*& variavel, bool janela)
 const std::vector<ObjetoModulo>& objetosModulo()
 {
     static const std::vector<ObjetoModulo> tabela = {
+        objeto("F_Erro", F_Erro, true),
         objeto("DataModule_Library", DataModule_Library, false),
     };
     return tabela;
