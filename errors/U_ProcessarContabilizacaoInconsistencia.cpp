@@ -102,6 +102,10 @@ void TF_ProcessarContabilizacaoInconsistencia::criaGrade()
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setModel(titulos);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);  // the description takes the rest
+    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
+    cxGrid1->verticalHeader()->hide();
+    cxGrid1->setWordWrap(false);
     cxGrid1->setAlternatingRowColors(true);
 
     rodape_ = new QLabel(this);

@@ -39,6 +39,7 @@ QString moduloPadrao()
 int main(int argc, char* argv[])
 {
     QApplication aplicacao(argc, argv);
+    widgets::installQtTranslations();
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Hospedeiro do Relatório de Movimentação"));
     opcoes.addHelpOption();

@@ -4,6 +4,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "core/Format.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
+    widgets::installQtTranslations();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 
     const QStringList argumentos = aplicacao.arguments().mid(1);

@@ -83,6 +83,16 @@ TEST_F(Sincronizacao, ErrosDasJanelasVaoAJanelaDeErroAteOLibExit)
     modulo::inicia();  // the fixture ends the module again
 }
 
+// The dialogs Qt draws in the module's windows (print, files, edit menus) speak Portuguese.
+TEST_F(Sincronizacao, DialogosDoQtEmPortugues)
+{
+    modulo::sincroniza(conexao->handle());
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              QStringLiteral("Imprimir para arquivo (PDF)"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "Select All"), QStringLiteral("Selecionar tudo"));
+}
+
 TEST_F(Sincronizacao, UmPassoQueFalhaEncerraAChamadaAli)
 {
     const QStringList projeto = database1().params().lines();
