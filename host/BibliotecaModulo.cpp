@@ -23,6 +23,7 @@ BibliotecaModulo::BibliotecaModulo(const QString& caminho)
         throw core::Error(QStringLiteral("Não foi possível carregar o módulo: %1").arg(ultimoErro()));
     try {
         dbSync_ = reinterpret_cast<DBSyncFn>(exigeSimbolo("DBSync"));
+        falhaDbSync_ = reinterpret_cast<FalhaDBSyncFn>(exigeSimbolo("orvek_module_falha_dbsync"));
         executaRelatorio_ =
             reinterpret_cast<ExecutaRelatorioFn>(exigeSimbolo("executa_relatorio_movimentacao"));
         libExit_ = reinterpret_cast<LibExitFn>(exigeSimbolo("LibExit"));
@@ -41,6 +42,8 @@ BibliotecaModulo::~BibliotecaModulo()
 void BibliotecaModulo::dbSync(dbe::Handle* handle)
 {
     dbSync_(nullptr, handle, nullptr);
+    if (const char* falha = falhaDbSync_())
+        throw core::Error(QString::fromUtf8(falha));
 }
 
 void BibliotecaModulo::executaRelatorio(bool modal)

@@ -19,6 +19,7 @@ public:
     BibliotecaModulo(const BibliotecaModulo&) = delete;
     BibliotecaModulo& operator=(const BibliotecaModulo&) = delete;
 
+    // Raises core::Error with the module's message when DBSync failed.
     void dbSync(dbe::Handle* handle);
     void executaRelatorio(bool modal);
     // An export by name; null when the library has none.
@@ -29,6 +30,7 @@ private:
 
     void* biblioteca_;
     DBSyncFn dbSync_;
+    FalhaDBSyncFn falhaDbSync_;
     ExecutaRelatorioFn executaRelatorio_;
     LibExitFn libExit_;
 };

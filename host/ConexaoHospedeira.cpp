@@ -1,10 +1,21 @@
 #include "ConexaoHospedeira.h"
 
+#include "core/Format.h"
 #include "core/Settings.h"
 #include "dbe/Query.h"
 #include "server_sqlite/SqliteServer.h"
 
 namespace host {
+
+namespace {
+
+// The host's company: host/default_company, 1 when unset or not a whole number.
+int empresaPadrao(const core::Settings& config)
+{
+    return core::strToIntDef(config.value(QStringLiteral("host/default_company")), 1);
+}
+
+}  // namespace
 
 ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& config,
                                      dbe::Session& sessao)
@@ -18,6 +29,20 @@ ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& 
         QStringLiteral("PASSWORD=") + config.value(QStringLiteral("database/password")),
     }));
     database_.open();
+}
+
+void ConexaoHospedeira::preparaSessao(const core::Settings& config)
+{
+    dbe::Query q(database_.session(), database_.databaseName());
+    // The password travels as a bound value, so it is in no statement text or message.
+    q.setText(QStringLiteral("SET ROLE ORVEK_USER IDENTIFIED BY :senha"));
+    q.paramByName(QStringLiteral("senha")).setString(config.value(QStringLiteral("database/role_password")));
+    q.execSql();
+    q.setText(QStringLiteral("BEGIN ORVEK.SET_NLS_PARAMETERS; END;"));
+    q.execSql();
+    q.setText(QStringLiteral("BEGIN ORVEK.PKG_ORVEK.SET_EMPRESA(:empresa); END;"));
+    q.paramByName(QStringLiteral("empresa")).setInteger(empresaPadrao(config));
+    q.execSql();
 }
 
 void ConexaoHospedeira::deixaParametros(const dbe::ParamList& parametros)
@@ -39,8 +64,7 @@ dbe::ParamList parametrosEntregues(const QString& alvo, const core::Settings& co
 {
     return dbe::ParamList({
         QStringLiteral("LANGUAGE=") + config.value(QStringLiteral("host/language"), QStringLiteral("1")),
-        QStringLiteral("DEFAULT COMPANY=")
-            + config.value(QStringLiteral("host/default_company"), QStringLiteral("1")),
+        QStringLiteral("DEFAULT COMPANY=") + QString::number(empresaPadrao(config)),
         QStringLiteral("SERVER NAME=") + alvo,
         QStringLiteral("USER NAME=") + config.value(QStringLiteral("database/user")),
     });

@@ -21,6 +21,11 @@ public:
     dbe::Database& database() { return database_; }
     dbe::Handle* handle() const { return database_.handle(); }
 
+    // Sets the session up as the module expects of the application that loads it: the
+    // system's role enabled (its password from the settings), the language settings, the
+    // current company (host/default_company, 1 by default).
+    void preparaSessao(const core::Settings& config);
+
     // Leaves the parameters for the module in orvek.orvek_session: one "*BDE*" row per
     // line, n_value numbering them in list order.
     void deixaParametros(const dbe::ParamList& parametros);

@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
 {
     QApplication aplicacao(argc, argv);
     host::usaConfiguracaoDaDemo(QStringLiteral(ORVEK_DEMO_CONFIG_DEFAULT));
+    widgets::installQtTranslations();
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Hospedeiro do Relatório de Movimentação"));
     opcoes.addHelpOption();
@@ -63,11 +64,17 @@ int main(int argc, char* argv[])
             throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ") + erro.message());
         }
         host::ConexaoHospedeira& conexao = *conexaoAberta;
+        conexao.preparaSessao(config);
         conexao.deixaParametros(host::parametrosEntregues(alvo, config));
         host::BibliotecaModulo biblioteca(opcoes.value(modulo));
-        biblioteca.dbSync(conexao.handle());
         host::JanelaPrincipal janela([&biblioteca](bool modal) { biblioteca.executaRelatorio(modal); });
         janela.show();
+        try {
+            biblioteca.dbSync(conexao.handle());
+        } catch (const core::Error& erro) {
+            janela.moduloIndisponivel(erro.message());
+            widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado:\n") + erro.message());
+        }
         return aplicacao.exec();
     } catch (const core::Error& erro) {
         widgets::error(nullptr, erro.message());

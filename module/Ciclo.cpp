@@ -4,6 +4,7 @@
 #include "JanelaAplicacao.h"
 #include "ObjetosModulo.h"
 
+#include "core/Application.h"
 #include "core/Format.h"
 
 namespace modulo {
@@ -17,6 +18,8 @@ void inicia()
 
 void encerra()
 {
+    // The error window goes with the other objects; its handler goes first.
+    core::Application::instance().setErrorHandler({});
     liberaObjetos();
     liberaJanelaAplicacao();
     dxFinalize();

@@ -1,6 +1,7 @@
 #include "JanelaAplicacao.h"
 
 #include "core/Errors.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -35,6 +36,7 @@ bool aplicacaoComJanelas()
 void garanteJanelaAplicacao()
 {
     garanteAplicacao();
+    widgets::installQtTranslations();  // Qt's dialogs speak the user's language
     if (!janela) {
         janela = std::make_unique<QWidget>();
         janela->setObjectName(QStringLiteral("Application"));

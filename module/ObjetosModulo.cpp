@@ -8,6 +8,7 @@
 #include "C_PesquisaGlobal5.h"
 #include "C_PesquisaGlobal5Report.h"
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "core/Application.h"
 
 #include <QObject>
@@ -44,6 +45,7 @@ const std::vector<ObjetoModulo>& objetosModulo()
         objeto("F_PesquisaGlobal2", F_PesquisaGlobal2, true),
         objeto("F_PesquisaGlobal5", F_PesquisaGlobal5, true),
         objeto("F_PesquisaGlobal5Report", F_PesquisaGlobal5Report, true),
+        objeto("F_Erro", F_Erro, true),
         objeto("DataModule_Library", DataModule_Library, false),
     };
     return tabela;

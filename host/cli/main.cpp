@@ -7,6 +7,7 @@
 #include "U_Datamodule_Library.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
+    widgets::installQtTranslations();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     host::usaConfiguracaoDaDemo(QStringLiteral(ORVEK_DEMO_CONFIG_DEFAULT));
 

@@ -10,6 +10,7 @@
 #include "C_PesquisaGlobal2.h"
 #include "C_PesquisaGlobal5.h"
 #include "C_PesquisaGlobal5Report.h"
+#include "U_Erro.h"
 #include "U_Datamodule_Library.h"
 #include "core/Application.h"
 #include "core/Format.h"
@@ -52,11 +53,13 @@ const QByteArray kCriaTodos("cria:F_PesquisaGlobal\n"
                             "cria:F_PesquisaGlobal2\n"
                             "cria:F_PesquisaGlobal5\n"
                             "cria:F_PesquisaGlobal5Report\n"
+                            "cria:F_Erro\n"
                             "cria:DataModule_Library\n");
 const QByteArray kDestroiTodos("destroi:F_PesquisaGlobal\n"
                                "destroi:F_PesquisaGlobal2\n"
                                "destroi:F_PesquisaGlobal5\n"
                                "destroi:F_PesquisaGlobal5Report\n"
+                               "destroi:F_Erro\n"
                                "destroi:DataModule_Library\n"
                                "suite:dxFinalize\n");
 
@@ -75,8 +78,9 @@ TEST_F(Ciclo, ComJanelasNaCargaOsDialogosDePesquisaVemAntesDoDataModule)
     ASSERT_NE(F_PesquisaGlobal5Report, nullptr);
     EXPECT_FALSE(F_PesquisaGlobal->isVisible()) << "created hidden";
     const auto& donos = core::Application::instance().owned();
-    ASSERT_GE(donos.size(), 5u);
-    EXPECT_EQ(donos[donos.size() - 5], F_PesquisaGlobal);
+    ASSERT_GE(donos.size(), 6u);
+    EXPECT_EQ(donos[donos.size() - 6], F_PesquisaGlobal);
+    EXPECT_EQ(donos[donos.size() - 2], F_Erro);
     EXPECT_EQ(donos.back(), DataModule_Library);
 
     modulo::encerra();
@@ -100,7 +104,7 @@ TEST_F(Ciclo, SemAplicacaoNaCargaAJanelaVemNoDBSync)
     EXPECT_TRUE(modulo::aplicacaoComJanelas());
     EXPECT_NE(F_PesquisaGlobal5Report, nullptr) << "the lookup dialogs come with the application";
     EXPECT_EQ(eventosDesde(marca), QByteArray("cria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
-                                              "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\n"));
+                                              "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\ncria:F_Erro\n"));
     ASSERT_NE(modulo::janelaAplicacao(), nullptr);
     EXPECT_FALSE(modulo::janelaAplicacao()->isVisible());
 

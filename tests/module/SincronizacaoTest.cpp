@@ -4,11 +4,15 @@
 #include "Sincronizacao.h"
 
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "U_ORVEK.h"
+#include "core/Application.h"
 #include "core/Errors.h"
 #include "dbe/Query.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -57,6 +61,36 @@ TEST_F(Sincronizacao, AdotaOHandleSemPrepararASessao)
     EXPECT_FALSE(database1().ownsConnection());
     // The set-up of an own connection would have made company 1 current.
     EXPECT_EQ(GetEmpresaAtual(), core::Variant::fromInteger(0));
+}
+
+TEST_F(Sincronizacao, ErrosDasJanelasVaoAJanelaDeErroAteOLibExit)
+{
+    modulo::sincroniza(conexao->handle());
+    ASSERT_NE(F_Erro, nullptr);
+    QString mostrado;
+    QTimer::singleShot(0, [&mostrado] {
+        if (F_Erro->isVisible())
+            mostrado = F_Erro->Memo1->toPlainText();
+        F_Erro->close();
+    });
+    QObject janela;
+    core::Application::instance().guard(&janela, [] { throw core::DatabaseError(QStringLiteral("no such table: x")); });
+    EXPECT_EQ(mostrado, QStringLiteral("Objeto do banco de dados não encontrado."));
+
+    modulo::encerra();
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_FALSE(core::Application::instance().hasErrorHandler());
+    modulo::inicia();  // the fixture ends the module again
+}
+
+// The dialogs Qt draws in the module's windows (print, files, edit menus) speak Portuguese.
+TEST_F(Sincronizacao, DialogosDoQtEmPortugues)
+{
+    modulo::sincroniza(conexao->handle());
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
+              QStringLiteral("Imprimir para arquivo (PDF)"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "Select All"), QStringLiteral("Selecionar tudo"));
 }
 
 TEST_F(Sincronizacao, UmPassoQueFalhaEncerraAChamadaAli)

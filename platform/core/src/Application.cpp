@@ -12,8 +12,10 @@ void printError(const char* message) noexcept {
     std::fprintf(stderr, "%s\n", message);
 }
 
-// Runs one handler (stderr when there is none); whatever it throws stays here.
-void runHandler(const Application::ErrorHandler& handler, QObject* sender, const Error& error) noexcept {
+// Runs one handler (stderr when there is none); whatever it throws stays here. When it
+// fails, the fallback gets the error followed by the failure.
+void runHandler(const Application::ErrorHandler& handler, const Application::ErrorHandler& fallback,
+                QObject* sender, const Error& error) noexcept {
     try {
         if (handler)
             handler(sender, error);
@@ -22,10 +24,11 @@ void runHandler(const Application::ErrorHandler& handler, QObject* sender, const
     } catch (const Abort&) {
         // a handler may end quietly too
     } catch (const std::exception& failure) {
-        printError(error.what());
-        printError(failure.what());
+        const QString why = QString::fromUtf8(failure.what());
+        const bool same = why.isEmpty() || why == error.message();
+        runHandler(fallback, {}, sender, same ? error : Error(error.message() + QStringLiteral("\n") + why));
     } catch (...) {
-        printError(error.what());
+        runHandler(fallback, {}, sender, error);
     }
 }
 
@@ -57,12 +60,33 @@ void Application::handleCurrentException(QObject* sender) noexcept {
         dispatch(sender, Error(QString::fromUtf8(error.what())));
     } catch (...) {
         // Not an error at all: only the platform's own box shows it.
-        runHandler(defaultHandler_, sender, Error(QStringLiteral("Erro desconhecido")));
+        runHandler(defaultHandler_, {}, sender, Error(QStringLiteral("Erro desconhecido")));
     }
 }
 
 void Application::dispatch(QObject* sender, const Error& error) noexcept {
-    runHandler(handler_ ? handler_ : defaultHandler_, sender, error);
+    if (!handler_) {
+        runHandler(defaultHandler_, {}, sender, error);
+        return;
+    }
+    if (handling_) {
+        pending_.push_back({sender, error});
+        return;
+    }
+    handling_ = true;
+    handleOne(sender, error);
+    while (!pending_.empty()) {
+        const Pending next = std::move(pending_.front());
+        pending_.pop_front();
+        handleOne(next.sender.data(), next.error);
+    }
+    handling_ = false;
+}
+
+void Application::handleOne(QObject* sender, const Error& error) noexcept {
+    // A copy: the handler may be replaced while it runs (a window it shows runs events).
+    const ErrorHandler handler = handler_ ? handler_ : defaultHandler_;
+    runHandler(handler, defaultHandler_, sender, error);
 }
 
 void Application::processMessages() {

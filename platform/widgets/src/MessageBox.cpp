@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace widgets {
 
@@ -93,6 +95,25 @@ void beep()
 void setBeepHook(std::function<void()> hook)
 {
     beepHook() = std::move(hook);
+}
+
+bool installQtTranslations()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    const QString name = QStringLiteral("qtbase_pt_BR");
+    if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto* translator = new QTranslator(application);
+    translator->setObjectName(name);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QStringLiteral("/usr/share/qt5/translations")}) {
+        if (translator->load(name, folder))
+            return QCoreApplication::installTranslator(translator);
+    }
+    delete translator;
+    return false;
 }
 
 void setClipboardText(const QString& text)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -19,7 +20,10 @@ public:
 
     static Application& instance();
 
-    // The handler installed by the module (the error window once synchronised).
+    // The handler installed by the module (the error window once synchronised). It is
+    // never entered twice: an error that arrives while it runs (from a window it shows)
+    // waits and is handled after it, in order. When it fails itself, the default handler
+    // shows the error, followed by the handler's own failure.
     void setErrorHandler(ErrorHandler handler);
     bool hasErrorHandler() const { return static_cast<bool>(handler_); }
     // Shown when no handler is installed (a platform error box; stderr until one is set).
@@ -54,9 +58,17 @@ public:
 
 private:
     Application() = default;
+    struct Pending {
+        QPointer<QObject> sender;
+        Error error;
+    };
+
     void dispatch(QObject* sender, const Error& error) noexcept;
+    void handleOne(QObject* sender, const Error& error) noexcept;
 
     ErrorHandler handler_;
+    bool handling_ = false;
+    std::deque<Pending> pending_;
     ErrorHandler defaultHandler_;
     std::vector<QPointer<QObject>> owned_;
 };

@@ -33,6 +33,12 @@ bool confirm(QWidget* parent, const QString& text);
 void beep();
 void setBeepHook(std::function<void()> hook);
 
+// Qt's own texts (box buttons, print and file dialogs, edit menus) in Brazilian
+// Portuguese, for the running application; once per application, later calls do nothing.
+// Debian ships no Qt 6 catalogue: Qt 5's qtbase catalogue serves the same dialogs. False
+// when no catalogue is found (the texts stay in English).
+bool installQtTranslations();
+
 // Plain text on the system clipboard.
 void setClipboardText(const QString& text);
 QString clipboardText();
