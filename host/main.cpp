@@ -73,11 +73,12 @@ int main(int argc, char* argv[])
             biblioteca.dbSync(conexao.handle());
         } catch (const core::Error& erro) {
             janela.moduloIndisponivel(erro.message());
-            widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado:\n") + erro.message());
+            widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado.\n\n") + erro.message());
         }
         return aplicacao.exec();
     } catch (const core::Error& erro) {
-        widgets::error(nullptr, erro.message());
+        // The server's raw text comes after the user's wording.
+        widgets::error(nullptr, QStringLiteral("O sistema não pôde ser iniciado.\n\n") + erro.message());
         return 1;
     }
 }

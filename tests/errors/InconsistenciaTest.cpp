@@ -88,6 +88,33 @@ TEST_P(Inconsistencia, CriacaoQueFalhaAindaLimpa)
     EXPECT_TRUE(support::openTopLevelWindows().isEmpty());
 }
 
+// Nothing recorded: no window at all, and the clean-up still runs. Only PostgreSQL can
+// count statements that delete no row (a statement trigger).
+TEST_P(Inconsistencia, NadaGravadoNenhumaJanelaMasLimpa)
+{
+    if (QLatin1String(GetParam()) != QLatin1String("postgresql"))
+        GTEST_SKIP() << "SQLite has no statement triggers";
+    carga(QStringLiteral("CREATE TABLE orvek_fis.exclusoes (n serial)"));
+    carga(QStringLiteral("GRANT SELECT ON orvek_fis.exclusoes TO orvek_user"));
+    carga(QStringLiteral("CREATE FUNCTION orvek_fis.conta_exclusao() RETURNS trigger LANGUAGE plpgsql"
+                         " SECURITY DEFINER AS 'BEGIN INSERT INTO orvek_fis.exclusoes DEFAULT VALUES; RETURN NULL; END'"));
+    carga(QStringLiteral("CREATE TRIGGER conta AFTER DELETE ON orvek_fis.inconsistencia_contabilizacao"
+                         " FOR EACH STATEMENT EXECUTE FUNCTION orvek_fis.conta_exclusao()"));
+    bool janela = false;
+    ModalHelper nenhuma([&janela](QWidget* w) {
+        janela = true;
+        w->close();
+    });
+
+    erroNoEvento(QStringLiteral("ORA-20100: CTB_ONLINE"));
+    QTest::qWait(50);
+
+    EXPECT_FALSE(janela);
+    EXPECT_TRUE(caixas.isEmpty()) << caixas.join(QLatin1Char('|')).toStdString();
+    // Recording clears first (1); the clean-up resets the state (2) and empties the table (3).
+    EXPECT_EQ(conta(QStringLiteral("select count(*) from orvek_fis.exclusoes")), 3);
+}
+
 TEST_P(Inconsistencia, EmpresaEPeriodoDoServidor)
 {
     const core::DateTime hoje = GetDataHoraServidor().dateOnly();
