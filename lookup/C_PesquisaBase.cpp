@@ -31,6 +31,10 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     setModal(true);
+    // A list wants room: the dialogs open at their design size and may grow.
+    setMinimumSize(360, 240);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    forms::paintWindow(this, Qt::black);
 
     B_OK = forms::createSpeedButton(ToolBar1, QStringLiteral("&OK"), QString(), 1, 65);
     B_OK->setObjectName(QStringLiteral("B_OK"));
