@@ -88,8 +88,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent)
 
 TF_PesquisaBase::~TF_PesquisaBase()
 {
-    // The model reads the statement while the view goes.
-    DBGrid1->setModel(nullptr);
+    // The grid and its model read the statement: they go while it still exists.
+    delete DBGrid1;
+    delete modelo;
 }
 
 void TF_PesquisaBase::B_OKClick()
