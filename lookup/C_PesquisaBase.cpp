@@ -31,6 +31,10 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     setModal(true);
+    // A list wants room: the dialogs open at their design size and may grow.
+    setMinimumSize(360, 240);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    forms::paintWindow(this, Qt::black);
 
     B_OK = forms::createSpeedButton(ToolBar1, QStringLiteral("&OK"), QString(), 1, 65);
     B_OK->setObjectName(QStringLiteral("B_OK"));
@@ -84,8 +88,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent)
 
 TF_PesquisaBase::~TF_PesquisaBase()
 {
-    // The model reads the statement while the view goes.
-    DBGrid1->setModel(nullptr);
+    // The grid and its model read the statement: they go while it still exists.
+    delete DBGrid1;
+    delete modelo;
 }
 
 void TF_PesquisaBase::B_OKClick()

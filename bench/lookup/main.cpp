@@ -2,8 +2,8 @@
 // materials, on SQLite and, when a cluster is given, on PostgreSQL: the time from Open to
 // the first screen of rows painted, the time of one search with its new screen, and the
 // peak memory growth while the dialog is open, then the unfiltered statement opened on its
-// own. Round 1 is the session's first lookup: the window, the preparation and the memory
-// for the rows are new; later rounds reuse them, as a user's next lookups do.
+// own. Round 1 is the session's first lookup: the dialog's window, the preparation and the
+// memory for the rows are new; later rounds reuse them, as a user's next lookups do.
 //
 //   lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite]
 
@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -195,6 +196,13 @@ int main(int argc, char** argv)
     qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
     qputenv("ORVEK_DATABASE_ROLE_PASSWORD", senha.toUtf8());
     orvek::server::registerSqliteServer();
+    {
+        // The lookup opens from the painted criteria window: the process has its fonts and
+        // style loaded before the first lookup, as here.
+        QLabel janela(QStringLiteral("Relatório de Movimentação"));
+        janela.show();
+        janela.repaint();
+    }
     try {
         for (const QString& backend : backends) {
             const Catalogo catalogo(backend, materiais, pgAdmin, pasta.path(), senha);

@@ -5,6 +5,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/QueryModel.h"
 
+#include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -77,6 +78,64 @@ TEST_F(QueryModelTest, DataGridMovesItsColumnCursor)
     grid.setCurrentIndex(model.index(1, 2));
     grid.setSelectedIndex(1);
     EXPECT_EQ(grid.currentIndex(), model.index(1, 1));
+}
+
+TEST_F(QueryModelTest, LongResultsReachTheViewABatchAtATime)
+{
+    run(QStringLiteral("create table n (i integer)"));
+    run(QStringLiteral("insert into n with recursive c(i) as (select 1 union all select i + 1 from c where i < 1000) "
+                       "select i from c"));
+    query.setText(QStringLiteral("select i from n order by i"));
+    query.open();
+    widgets::QueryModel model(query);
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), widgets::QueryModel::kBatch);
+    ASSERT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 2 * widgets::QueryModel::kBatch);
+
+    // The client's order leaves the query as it is and maps rows to records.
+    model.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1000"));
+    EXPECT_EQ(model.record(0), 999);
+    EXPECT_EQ(query.valueAt(0, 0).toString(), QStringLiteral("1"));
+    EXPECT_EQ(model.rowOfRecord(0), 999) << "rows are fetched up to the record";
+    EXPECT_EQ(model.rowCount(), 1000);
+    model.sort(-1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+}
+
+TEST_F(QueryModelTest, CheckBoxColumnWritesOnlyTheClientRowAndRowsTakeTheirColour)
+{
+    query.setCachedUpdates(true);
+    query.open();
+    widgets::QueryModel model(query);
+    widgets::GridColumn marca;
+    marca.field = 0;
+    marca.checkBox = true;
+    marca.title = QString();
+    widgets::GridColumn nome;
+    nome.field = 1;
+    model.setColumns({marca, nome, widgets::GridColumn()});
+    model.rowColour = [this](int record) {
+        return query.valueAt(record, 0).toString() == u"1" ? QColor(Qt::red) : QColor();
+    };
+    model.refresh();
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QString());
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("nome"));
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), QString()) << "a column bound to no field";
+    EXPECT_TRUE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(model.data(model.index(1, 1), Qt::ForegroundRole).isValid());
+
+    ASSERT_TRUE(model.setData(model.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(query.valueAt(1, 0).toString(), QStringLiteral("1"));
+    query.close();
+    query.open();
+    EXPECT_EQ(query.valueAt(1, 0).toString(), QStringLiteral("2")) << "the mark never reached the table";
 }
 
 }  // namespace

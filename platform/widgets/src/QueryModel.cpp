@@ -33,6 +33,7 @@ bool precedes(const dbe::Value& a, const dbe::Value& b)
 QueryModel::QueryModel(dbe::Query& query, QObject* parent)
     : QAbstractTableModel(parent)
     , query_(query)
+    , fetched_(std::min(totalRows(), kBatch))
 {
 }
 
