@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds (plain and with ASan+UBSan), starts a throwaway
-# PostgreSQL cluster and runs every test on both builds.
+# PostgreSQL cluster and runs every test on both builds, then each fuzz target for a
+# bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,4 +19,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j 2 || status=1
+scripts/fuzz.sh || status=1
 exit $status

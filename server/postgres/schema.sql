@@ -1,7 +1,7 @@
 -- Schema of the stock database on PostgreSQL. Run once, by the database owner, on an
 -- empty database. The role password is set afterwards, never here, and the login that runs
 -- the module is made a member of the role without inheriting its rights, so they come only
--- with the password (SELECT set_role(...), then SET ROLE):
+-- with the password (desafio_papel and set_role, then SET ROLE):
 --   SELECT orvek.define_senha_papel('ORVEK_USER', <password from the settings>);
 --   ALTER ROLE <login> NOINHERIT;
 --   GRANT orvek_user TO <login>;
@@ -143,18 +143,59 @@ BEGIN
 END $$;
 REVOKE ALL ON FUNCTION orvek.define_senha_papel(text, text) FROM PUBLIC;
 
--- Checks a role's password; the statement after it enables the role. The error names the
--- role, never the password.
-CREATE FUNCTION public.set_role(p_papel text, p_senha text) RETURNS void
+-- As define_senha_papel with the salt and hash made by the caller, so that the password is
+-- not a statement value either.
+CREATE FUNCTION orvek.define_hash_papel(p_papel text, p_sal text, p_hash text) RETURNS void
+LANGUAGE sql SET search_path = pg_catalog AS $$
+    INSERT INTO orvek.papel (nome, sal, hash_senha) VALUES (lower(p_papel), lower(p_sal), lower(p_hash))
+    ON CONFLICT (nome) DO UPDATE SET sal = EXCLUDED.sal, hash_senha = EXCLUDED.hash_senha
+$$;
+REVOKE ALL ON FUNCTION orvek.define_hash_papel(text, text, text) FROM PUBLIC;
+
+-- Enabling a role takes two steps, so the password never travels in a statement, where
+-- statement logging (log_statement, bind parameters) or a plan log (auto_explain) would
+-- keep it: desafio_papel hands out the role's salt and a challenge, set_role takes the
+-- proof sha256(sha256(salt || password) || challenge). A challenge serves one attempt of
+-- its own server process within a minute, so a proof read from a log cannot be replayed.
+CREATE TABLE orvek.desafio_papel (
+    pid        integer PRIMARY KEY,
+    criado     timestamptz NOT NULL,
+    papel      text NOT NULL,
+    desafio    text NOT NULL
+);
+REVOKE ALL ON orvek.desafio_papel FROM PUBLIC;
+
+CREATE FUNCTION public.desafio_papel(p_papel text, OUT sal text, OUT desafio text)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-DECLARE
-    v record;
 BEGIN
-    SELECT sal, hash_senha INTO v FROM orvek.papel WHERE nome = lower(p_papel);
+    SELECT p.sal INTO sal FROM orvek.papel p WHERE p.nome = lower(p_papel);
     IF NOT FOUND THEN
         RAISE EXCEPTION 'role not enabled: role ''%'' does not exist', p_papel;
     END IF;
-    IF orvek.hash_senha(v.sal, coalesce(p_senha, '')) <> v.hash_senha THEN
+    desafio := replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '');
+    INSERT INTO orvek.desafio_papel (pid, criado, papel, desafio)
+    VALUES (pg_backend_pid(), clock_timestamp(), lower(p_papel), desafio)
+    ON CONFLICT (pid) DO UPDATE SET criado = EXCLUDED.criado, papel = EXCLUDED.papel, desafio = EXCLUDED.desafio;
+END $$;
+
+-- Checks the proof; the statement after it enables the role. The error names the role,
+-- never the proof.
+CREATE FUNCTION public.set_role(p_papel text, p_prova text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    v_desafio text;
+    v_hash    text;
+BEGIN
+    DELETE FROM orvek.desafio_papel d
+     WHERE d.pid = pg_backend_pid() AND d.papel = lower(p_papel)
+       AND d.criado > clock_timestamp() - interval '1 minute'
+    RETURNING d.desafio INTO v_desafio;
+    SELECT hash_senha INTO v_hash FROM orvek.papel WHERE nome = lower(p_papel);
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'role not enabled: role ''%'' does not exist', p_papel;
+    END IF;
+    IF v_desafio IS NULL
+       OR encode(sha256(decode(v_hash, 'hex') || decode(v_desafio, 'hex')), 'hex') <> lower(coalesce(p_prova, '')) THEN
         RAISE EXCEPTION 'role not enabled: invalid password for role ''%''', p_papel
               USING ERRCODE = 'invalid_password';
     END IF;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -78,6 +79,50 @@ TEST_F(Lancamento, ModalComRelogiosIguaisMostraEDepoisLiberaAJanela)
     EXPECT_TRUE(mostrada);
     EXPECT_EQ(F_Relatorio_Movimentacao, nullptr);
     EXPECT_EQ(janelasVivas(), 0);
+    EXPECT_TRUE(mensagens.isEmpty());
+}
+
+// The server's clock as SYSDATE reads it on SQLite, moved to a fixed day far from now.
+void atrasaRelogioDoServidor(dbe::Handle* handle)
+{
+    auto* db = static_cast<sqlite3*>(handle->connection().nativeHandle());
+    const auto fixo = [](sqlite3_context* contexto, int, sqlite3_value**) {
+        sqlite3_result_text(contexto, "2001-01-01 00:00:00", -1, SQLITE_STATIC);
+    };
+    ASSERT_EQ(sqlite3_create_function_v2(db, "datetime", 2, SQLITE_UTF8, nullptr, fixo, nullptr, nullptr, nullptr),
+              SQLITE_OK);
+}
+
+// Counts the report windows that were ever shown.
+class Exibicoes : public QObject {
+public:
+    int vezes = 0;
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show && qobject_cast<TF_Relatorio_Movimentacao*>(alvo))
+            ++vezes;
+        return false;
+    }
+};
+
+TEST_F(Lancamento, ModalComRelogiosDistantesAvisaELiberaAJanelaSemMostrala)
+{
+    atrasaRelogioDoServidor(conexao->handle());
+    Exibicoes exibicoes;
+    aplicacao->installEventFilter(&exibicoes);
+    modulo::executaRelatorio(true);
+    aplicacao->removeEventFilter(&exibicoes);
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
+    EXPECT_EQ(exibicoes.vezes, 0);
+    EXPECT_EQ(janelasVivas(), 0);
+    EXPECT_EQ(F_Relatorio_Movimentacao, nullptr);
+}
+
+TEST_F(Lancamento, NaoModalNuncaComparaOsRelogios)
+{
+    atrasaRelogioDoServidor(conexao->handle());
+    modulo::executaRelatorio(false);
+    EXPECT_TRUE(F_Relatorio_Movimentacao->isVisible());
     EXPECT_TRUE(mensagens.isEmpty());
 }
 

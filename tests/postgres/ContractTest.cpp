@@ -9,6 +9,9 @@
 #include "dbe/Driver.h"
 #include "server_sqlite/SqliteServer.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -535,6 +538,36 @@ TEST(PostgresRole, GrantsTheModulesTablesOnlyOnceEnabled) {
     EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek.clausula_in")), Value::integer(1));
     EXPECT_THAT(s.error(QStringLiteral("SELECT sal FROM orvek.papel")).toStdString(), HasSubstr("permission denied"));
     db.exec(QStringLiteral("DROP OWNED BY %1; REVOKE orvek_user FROM %1").arg(login));
+}
+
+// Statement logging and plan logging on: enabling the role, with the right password and a
+// wrong one, leaves neither in the server's log.
+TEST(PostgresRole, ThePasswordNeverReachesTheServerLog) {
+    ORVEK_REQUIRE_PG();
+    const QString password = QStringLiteral("SENHA%1LOG").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString wrong = QStringLiteral("ERRADA%1LOG").arg(QDateTime::currentMSecsSinceEpoch());
+    orvek::pgtest::PgTestDatabase db(password);
+    const QString settings[] = {
+        QStringLiteral("log_statement = 'all'"), QStringLiteral("log_min_duration_statement = 0"),
+        QStringLiteral("session_preload_libraries = 'auto_explain'"), QStringLiteral("auto_explain.log_min_duration = 0"),
+        QStringLiteral("auto_explain.log_nested_statements = on"), QStringLiteral("auto_explain.log_verbose = on")};
+    for (const QString& setting : settings)
+        db.exec(QStringLiteral("ALTER DATABASE %1 SET %2").arg(db.name(), setting));
+    Session s(Server::PostgreSQL, db.conninfo());
+    EXPECT_THAT(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)}).toStdString(),
+                HasSubstr("invalid password"));
+    EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(password)}), QString());
+    EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', '%1')").arg(password)), QString());
+
+    Session admin(Server::PostgreSQL, orvek::pgtest::adminConninfo());
+    QFile log(QFileInfo(admin.value(QStringLiteral("SHOW data_directory")).toString() + QStringLiteral("/../server.log"))
+                  .absoluteFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("desafio_papel")) << "the statements were logged";
+    EXPECT_TRUE(text.contains("Query Text")) << "the plans were logged";
+    EXPECT_FALSE(text.contains(password.toUtf8()));
+    EXPECT_FALSE(text.contains(wrong.toUtf8()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Contract, ::testing::Values(Server::SQLite, Server::PostgreSQL),

@@ -185,17 +185,17 @@ private:
     static inline QString liteTarget_;
 };
 
-// The periods where single cents, shared descriptions and shared names showed.
-TEST_F(DemoFigures, JanuaryOf2024) {
-    expectSamePrintedReport(day(2024, 1, 1), day(2024, 1, 31));
-}
-
-TEST_F(DemoFigures, NovemberOf2025) {
-    expectSamePrintedReport(day(2025, 11, 1), day(2025, 11, 30));
-}
-
-TEST_F(DemoFigures, LastQuarterOf2025) {
-    expectSamePrintedReport(day(2025, 10, 1), day(2025, 12, 31));
+// One test, so the demo is generated once: the periods where single cents, shared
+// descriptions and shared names showed.
+TEST_F(DemoFigures, EveryPrintedFigureIsTheSameOnBothServers) {
+    const std::pair<Value, Value> periods[] = {{day(2024, 1, 1), day(2024, 1, 31)},
+                                               {day(2025, 11, 1), day(2025, 11, 30)},
+                                               {day(2025, 10, 1), day(2025, 12, 31)}};
+    for (const auto& [first, last] : periods) {
+        SCOPED_TRACE(dbe::isoText(first.toDateTime()).toStdString() + " to " +
+                     dbe::isoText(last.toDateTime()).toStdString());
+        expectSamePrintedReport(first, last);
+    }
 }
 
 }  // namespace

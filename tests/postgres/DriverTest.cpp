@@ -203,6 +203,20 @@ TEST_F(PgDriverTest, AWrongLoginPasswordIsRefusedWithoutShowingIt) {
     EXPECT_FALSE(noAccount.contains(wrong));
 }
 
+// libpq quotes the pieces of a conninfo it cannot read; a password among them must not
+// reach a message, not even as what a mask hides.
+TEST(PgConnectionText, AnUnreadableConninfoIsNeverQuoted) {
+    dbe::ParamList params;
+    params.setValue(QStringLiteral("SERVER NAME"), QStringLiteral("host=/nao/existe password=a dbname"));
+    QString error;
+    try {
+        dbe::driver(QStringLiteral("POSTGRESQL")).connect(params);
+    } catch (const core::DatabaseError& e) {
+        error = e.message();
+    }
+    EXPECT_EQ(error, QStringLiteral("O texto de conexão do PostgreSQL é inválido: use palavra=valor separados por espaços."));
+}
+
 // Uni-directional queries through the engine, on one connection of their own session.
 class PgStreamTest : public ::testing::Test {
 protected:

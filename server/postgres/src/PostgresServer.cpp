@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -37,9 +39,14 @@ void createPostgresSchema(const QString& conninfo, const QString& rolePassword) 
     // One transaction: a failure leaves the database as empty as it was.
     check(conn.get(), PQexec(conn.get(), "BEGIN"));
     check(conn.get(), PQexec(conn.get(), schemaScript().constData()));
-    const QByteArray password = rolePassword.toUtf8();
-    const char* values[] = {password.constData()};
-    check(conn.get(), PQexecParams(conn.get(), "SELECT orvek.define_senha_papel('ORVEK_USER', $1)", 1, nullptr,
+    // Salted and hashed here: the password is no statement value a server log could keep.
+    QByteArray salt(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const QByteArray hash =
+        QCryptographicHash::hash(salt + rolePassword.toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QByteArray saltHex = salt.toHex();
+    const char* values[] = {saltHex.constData(), hash.constData()};
+    check(conn.get(), PQexecParams(conn.get(), "SELECT orvek.define_hash_papel('ORVEK_USER', $1, $2)", 2, nullptr,
                                    values, nullptr, nullptr, 0));
     check(conn.get(), PQexec(conn.get(), "COMMIT"));
 }

@@ -1,4 +1,5 @@
 #include "Drivers.h"
+#include "PgRole.h"
 #include "PgStatement.h"
 
 #include "core/Errors.h"
@@ -51,6 +52,8 @@ public:
     Dialect dialect() const override { return Dialect::PostgreSQL; }
 
     std::unique_ptr<Statement> prepare(const QString& backendSql) override {
+        if (auto role = roleStatement(conn_, backendSql, [this](const QString& sql) { return prepare(sql); }))
+            return role;
         return std::make_unique<PgStatement>(conn_, "orvek_" + QByteArray::number(++statements_),
                                              backendSql.toUtf8(), countPlaceholders(backendSql),
                                              isQuery(backendSql));
@@ -81,12 +84,17 @@ private:
     unsigned long long statements_ = 0;
 };
 
-// The libpq message of a failed connection, with any echo of the password masked.
-QString connectionError(PGconn* conn, const QString& password) {
-    QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    if (!password.isEmpty())
-        message.replace(password, QStringLiteral("****"));
-    return message;
+// A conninfo libpq cannot read: its message would quote the text, password included, so
+// only the fact is told.
+void checkConninfo(const QByteArray& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &error);
+    PQconninfoFree(options);
+    const bool readable = options != nullptr;
+    PQfreemem(error);
+    if (!readable)
+        throw core::DatabaseError(QStringLiteral(
+            "O texto de conexão do PostgreSQL é inválido: use palavra=valor separados por espaços."));
 }
 
 class PgDriver final : public Driver {
@@ -96,9 +104,11 @@ public:
     // "SERVER NAME" is a conninfo; the account goes in its own keywords, so the password
     // is never part of a text that could be shown.
     std::unique_ptr<Connection> connect(const ParamList& params) override {
+        const QByteArray conninfo = params.value(QStringLiteral("SERVER NAME")).toUtf8();
+        if (conninfo.contains('='))
+            checkConninfo(conninfo);
         std::vector<QByteArray> keys{"dbname", "client_encoding", "fallback_application_name"};
-        std::vector<QByteArray> values{params.value(QStringLiteral("SERVER NAME")).toUtf8(), "UTF8",
-                                       "orvek"};
+        std::vector<QByteArray> values{conninfo, "UTF8", "orvek"};
         const QString user = params.value(QStringLiteral("USER NAME"));
         const QString password = params.value(QStringLiteral("PASSWORD"));
         if (!user.isEmpty()) {
@@ -121,7 +131,8 @@ public:
         if (!conn)
             throw std::bad_alloc();
         if (PQstatus(conn.get()) != CONNECTION_OK)
-            throw core::DatabaseError(connectionError(conn.get(), password));
+            // libpq names the server, the login and the reason; a password never.
+            throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn.get())).trimmed());
         PQsetNoticeProcessor(conn.get(), ignoreNotice, nullptr);
         return std::make_unique<PgConnection>(std::move(conn));
     }
