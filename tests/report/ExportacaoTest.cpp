@@ -15,6 +15,7 @@
 #include "reporting/Page.h"
 #include "server_sqlite/SqliteServer.h"
 
+#include <cmath>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +95,12 @@ protected:
         return lista;
     }
 
+    // The layout places a right-aligned text so that it ends at its box's right edge.
+    static bool alinhadoADireita(const reporting::TextItem& t)
+    {
+        return t.origin.x() > t.box.left() + 0.01 && std::abs(t.origin.x() + t.width - t.box.right()) < 0.01;
+    }
+
     // The detail rows of the PDF: the 7-point dates and the four right-aligned figures that follow them.
     static std::vector<Linha> linhasDoPdf()
     {
@@ -105,7 +112,7 @@ protected:
             if (t.font->pointSizeF() == 7 && !t.font->bold()) {
                 if (data.match(t.text).hasMatch())
                     linhas.push_back({t.text});
-                else if (t.alignment == reporting::Alignment::Right && !linhas.empty())
+                else if (alinhadoADireita(t) && !linhas.empty())
                     linhas.back() << t.text;
             }
         }
