@@ -3,7 +3,7 @@
 #include "C_Form5.h"
 
 #include "dbe/Query.h"
-#include "reporting/DataCursor.h"
+#include "reporting/QueryCursor.h"
 #include "reporting/Report.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Criterios_Movimentacao.h"
 
 #include "dbe/Query.h"
-#include "reporting/DataCursor.h"
+#include "reporting/QueryCursor.h"
 #include "reporting/Report.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "core/IsoDate.h"
 
 #include "Printing.h"
 
@@ -35,23 +36,23 @@ TEST(IsoText, WritesDateAloneAtMidnightAndSecondsOtherwise) {
     for (const Case& c : cases) {
         EXPECT_EQ(dbe::isoText(c.value), QString::fromLatin1(c.text)) << c.text;
         core::DateTime back;
-        ASSERT_TRUE(dbe::parseIso(QString::fromLatin1(c.text), back)) << c.text;
+        ASSERT_TRUE(core::parseIso(QString::fromLatin1(c.text), back)) << c.text;
         EXPECT_EQ(dbe::isoText(back), QString::fromLatin1(c.text));
     }
 }
 
 TEST(ParseIso, AcceptsTheIsoFormsOnly) {
     core::DateTime out;
-    ASSERT_TRUE(dbe::parseIso(QStringLiteral("2024-02-29T08:00:00"), out));
+    ASSERT_TRUE(core::parseIso(QStringLiteral("2024-02-29T08:00:00"), out));
     EXPECT_EQ(out, moment(2024, 2, 29, 8));
-    ASSERT_TRUE(dbe::parseIso(QStringLiteral("2024-02-29 08:00:00.5"), out));
+    ASSERT_TRUE(core::parseIso(QStringLiteral("2024-02-29 08:00:00.5"), out));
     EXPECT_DOUBLE_EQ(out.days(), moment(2024, 2, 29, 8).days() + 0.5 / 86400.0);
-    ASSERT_TRUE(dbe::parseIso(QStringLiteral("2024-02-29 08:00:00.123456"), out));
+    ASSERT_TRUE(core::parseIso(QStringLiteral("2024-02-29 08:00:00.123456"), out));
 
     for (const char* bad : {"", "abc", "2024-1-05", "2024-02-30", "2023-13-01", "2024-01-01 24:00:00",
                             "2024-01-01 10:00", "2024-01-01 10:00:00.", "2024-01-01x10:00:00",
                             "05/01/2024", "2024-01-01 10:00:00 "}) {
-        EXPECT_FALSE(dbe::parseIso(QString::fromLatin1(bad), out)) << bad;
+        EXPECT_FALSE(core::parseIso(QString::fromLatin1(bad), out)) << bad;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Support.h"
 
+#include "reporting/QueryCursor.h"
+
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Query.h"

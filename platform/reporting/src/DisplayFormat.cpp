@@ -1,7 +1,7 @@
 #include "DisplayFormat.h"
 
 #include "core/Format.h"
-#include "dbe/Value.h"
+#include "core/IsoDate.h"
 
 namespace reporting::detail {
 
@@ -47,7 +47,7 @@ QString displayText(const core::Variant& value, const QString& mask) {
         core::DateTime moment;
         if (isDate || value.isNumeric())
             moment = value.toDateTime();
-        else if (!value.isText() || !dbe::parseIso(value.toString(), moment))
+        else if (!value.isText() || !core::parseIso(value.toString(), moment))
             return value.toString();
         return core::formatDateTime(mask, moment);
     }

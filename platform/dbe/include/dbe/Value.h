@@ -48,7 +48,5 @@ private:
 // ISO text of a moment as the SQLite server contract stores it: "YYYY-MM-DD" when the
 // time is midnight, "YYYY-MM-DD HH:MM:SS" otherwise, so text comparison orders moments.
 QString isoText(core::DateTime v);
-// Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS[.fff]" or with 'T'; false when not ISO.
-bool parseIso(const QString& text, core::DateTime& out);
 
 }  // namespace dbe

@@ -1,6 +1,7 @@
 #include "PgValues.h"
 
 #include "core/Errors.h"
+#include "core/IsoDate.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -52,7 +53,7 @@ core::DateTime momentWithZone(const QByteArray& text) {
     const int minutes = zone.size() >= 5 ? zone.mid(3, 2).toInt() : 0;
     const int seconds = (hours * 3600 + minutes * 60) * (text.at(sign) == '-' ? -1 : 1);
     core::DateTime wall;
-    if (!parseIso(QString::fromLatin1(text.left(sign)), wall))
+    if (!core::parseIso(QString::fromLatin1(text.left(sign)), wall))
         badField("data", text);
     QDateTime moment = wall.toQDateTime();
     moment.setTimeZone(QTimeZone(seconds));
@@ -106,7 +107,7 @@ Value fromWire(Oid type, const char* text, int length) {
     case kDate:
     case kTimestamp: {
         core::DateTime d;
-        if (!parseIso(QString::fromLatin1(raw), d))
+        if (!core::parseIso(QString::fromLatin1(raw), d))
             badField("data", raw);
         return Value::dateTime(d);
     }

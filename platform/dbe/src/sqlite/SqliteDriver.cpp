@@ -1,5 +1,7 @@
 #include "Drivers.h"
+
 #include "core/Errors.h"
+#include "core/IsoDate.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,7 +93,7 @@ public:
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
             const QString text = QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
             core::DateTime moment;
-            if (dateColumns_.at(static_cast<size_t>(column)) && parseIso(text, moment))
+            if (dateColumns_.at(static_cast<size_t>(column)) && core::parseIso(text, moment))
                 return Value::dateTime(moment);
             return Value::text(text);
         }

@@ -4,13 +4,10 @@
 
 #include <QStringList>
 
-namespace dbe {
-class Query;
-}
-
 namespace reporting {
 
-// The rows a report walks, read forward once. The report does not own its cursor.
+// The rows a report walks, read forward once: the engine's only view of data, which any
+// source can offer. The report does not own its cursor.
 class DataCursor {
 public:
     virtual ~DataCursor() = default;
@@ -25,22 +22,6 @@ public:
     virtual QStringList fieldNames() const = 0;
     // The value of a column of the current row.
     virtual core::Variant value(int column) const = 0;
-};
-
-// A cursor over an open query the caller keeps (and closes). A uni-directional query
-// must still be on its first row when the report starts, as it cannot go back.
-class QueryCursor : public DataCursor {
-public:
-    explicit QueryCursor(dbe::Query& query) : query_(&query) {}
-
-    void first() override;
-    bool eof() const override;
-    void next() override;
-    QStringList fieldNames() const override;
-    core::Variant value(int column) const override;
-
-private:
-    dbe::Query* query_;
 };
 
 }  // namespace reporting

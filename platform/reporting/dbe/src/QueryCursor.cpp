@@ -1,4 +1,4 @@
-#include "reporting/DataCursor.h"
+#include "reporting/QueryCursor.h"
 
 #include "dbe/Query.h"
 
