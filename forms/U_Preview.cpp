@@ -464,7 +464,8 @@ void TF_Preview::B_SalvaComoClick(QObject*)
     dialogo.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
     dialogo.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
     dialogo.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+    const bool aceito = RespondeArquivo ? RespondeArquivo(dialogo) : dialogo.exec() == QDialog::Accepted;
+    if (!aceito || dialogo.selectedFiles().isEmpty())
         return;
     QString arquivo = dialogo.selectedFiles().first();
     // A name's own extension decides; without one, the chosen type's is added.

@@ -6,6 +6,7 @@
 
 class QAction;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -40,6 +41,9 @@ public:
     std::vector<Exportacao> Exportacoes;
     // Raises core::Error to refuse a file before anything is written; none: any file.
     std::function<void(const QString& arquivo)> VerificaArquivo;
+    // Answers the file dialog in the user's place when set (tests): picks the type and the
+    // file in it and says whether it was accepted.
+    std::function<bool(QFileDialog& dialogo)> RespondeArquivo;
 
     reporting::Viewer* ppViewer1 = nullptr;
     QFrame* Panel1 = nullptr;  // the status line

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QToolTip>
 #include <QLabel>
@@ -211,22 +210,9 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
     };
     size_t proximo = 0;
     bool pedindo = false;
-    QPointer<QFileDialog> respondido;
     QTimer espera;
     QObject::connect(&espera, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialogo = qobject_cast<QFileDialog*>(modal)) {
-            // Each dialog is answered once, whatever it does with the answer.
-            if (dialogo == respondido || proximo >= pedidos.size())
-                return;
-            respondido = dialogo;
-            dialogo->selectNameFilter(dialogo->nameFilters().at(pedidos[proximo].tipo));
-            dialogo->selectFile(pedidos[proximo].nome);
-            ++proximo;
-            static_cast<QDialog*>(dialogo)->done(QDialog::Accepted);
-            return;
-        }
-        auto* previa = qobject_cast<TF_Preview*>(modal);
+        auto* previa = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
         if (!previa)
             return;
         // The next file once the last one is in place and the button is back.
@@ -235,6 +221,12 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
         pedindo = false;
         if (proximo < pedidos.size()) {
             pedindo = true;
+            previa->RespondeArquivo = [&](QFileDialog& dialogo) {
+                dialogo.selectNameFilter(dialogo.nameFilters().at(pedidos[proximo].tipo));
+                dialogo.selectFile(pedidos[proximo].nome);
+                ++proximo;
+                return true;
+            };
             QMetaObject::invokeMethod(previa->B_SalvaComo, &QToolButton::click, Qt::QueuedConnection);
             return;
         }
