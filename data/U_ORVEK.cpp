@@ -180,7 +180,9 @@ void InsertClausulaIn(int chave, const core::Variant& valor)
     q.setLines({QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , "), coluna,
                 QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q.paramByName(QStringLiteral("CHAVE")).setInteger(chave);
-    q.paramByName(QStringLiteral("DADOS")).setString(valor.toString());
+    // Numbers and dates travel typed: as text in the user's form ("2,25") they are no number
+    // to a server whose number input knows only the decimal point.
+    q.paramByName(QStringLiteral("DADOS")).set(dbe::Value::fromVariant(valor));
     q.execSql();
 }
 

@@ -70,6 +70,11 @@ struct DateTextCase {
     int year, month, day;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const DateTextCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
 class StrToDateTable : public testing::TestWithParam<DateTextCase> {};
 
 TEST_P(StrToDateTable, DayMonthYear) {

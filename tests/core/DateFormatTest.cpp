@@ -17,6 +17,11 @@ DateTime sample() {
     return DateTime::fromDateTime(QDate(2005, 3, 5), QTime(14, 7, 9, 45));
 }
 
+// Test names show the mask, not the case's bytes.
+void PrintTo(const DateCase& c, std::ostream* out) {
+    *out << '"' << c.mask << '"';
+}
+
 class FormatDateTimeTable : public testing::TestWithParam<DateCase> {};
 
 TEST_P(FormatDateTimeTable, BrazilianSettings) {

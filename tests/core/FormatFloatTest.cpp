@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 namespace {
@@ -15,6 +16,11 @@ struct FloatCase {
     double value;
     const char* expected;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FloatCase& c, std::ostream* out) {
+    *out << '"' << c.mask << "\" " << std::setprecision(15) << c.value;
+}
 
 class FormatFloatTable : public testing::TestWithParam<FloatCase> {};
 
@@ -95,6 +101,10 @@ struct GeneralCase {
     double value;
     const char* expected;
 };
+
+void PrintTo(const GeneralCase& c, std::ostream* out) {
+    *out << std::setprecision(15) << c.value;
+}
 
 class FloatToStrTable : public testing::TestWithParam<GeneralCase> {};
 
