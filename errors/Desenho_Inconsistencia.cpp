@@ -2,46 +2,34 @@
 
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "ReportDesign.h"
 #include "reporting/Elements.h"
 
 namespace {
 
 using reporting::Alignment;
 using reporting::Band;
+using forms::addLabel;
+using forms::addField;
 
 constexpr double kLargura = 202.142;  // the rules span the printable width
 
-reporting::Label& rotulo(Band& banda, const QString& nome, const QString& texto, QRectF caixa,
-                         double pontos, bool negrito = false, bool italico = false,
-                         Alignment alinhamento = Alignment::Left)
-{
-    auto& l = banda.add<reporting::Label>(nome, caixa);
-    l.caption = texto;
-    l.font = reporting::makeFont(pontos, negrito, italico);
-    l.alignment = alinhamento;
-    return l;
-}
-
 void linha(Band& banda, const QString& nome, QRectF caixa)
 {
-    banda.add<reporting::Line>(nome, caixa).weight = 0.75;
+    banda.add<reporting::Line>(nome, caixa);
 }
 
 // A column heading of the header band: 8 pt at the headings' row.
 void titulo(Band& banda, const QString& nome, const QString& texto, double esquerda, double largura)
 {
-    rotulo(banda, nome, texto, QRectF(esquerda, 33.338, largura, 3.704), 8);
+    addLabel(banda, nome, texto, QRectF(esquerda, 33.338, largura, 3.704), 8);
 }
 
 // A field of the detail band: 8 pt on the band's single line.
-reporting::DataText& campo(Band& banda, const QString& nome, const QString& field, double esquerda,
-                           double largura, Alignment alinhamento)
+void campo(Band& banda, const QString& nome, const QString& field, double esquerda, double largura,
+           Alignment alinhamento)
 {
-    auto& t = banda.add<reporting::DataText>(nome, QRectF(esquerda, 0, largura, 3.704));
-    t.field = field;
-    t.font = reporting::makeFont(8);
-    t.alignment = alinhamento;
-    return t;
+    addField(banda, nome, field, QRectF(esquerda, 0, largura, 3.704), 8, alinhamento);
 }
 
 }  // namespace
@@ -58,17 +46,17 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
 
     Band& cabecalho = r.pageHeader;
     cabecalho.height = 38.1;
-    rotulo(cabecalho, QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"),
-           QRectF(99.748, 11.377, 97.102, 5.821), 14, true, false, Alignment::Right);
+    addLabel(cabecalho, QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"),
+             QRectF(99.748, 11.377, 97.102, 5.821), 14, true, false, Alignment::Right);
     linha(cabecalho, QStringLiteral("ppLine1"), QRectF(0.265, 18.256, kLargura, 1.058));
-    rotulo(cabecalho, QStringLiteral("ppLabel2"), QStringLiteral("Empresa:"), QRectF(0.794, 20.638, 14.023, 3.969),
-           9, false, true);
-    pplbEmpresa = &rotulo(cabecalho, QStringLiteral("pplbEmpresa"), QStringLiteral("-"),
-                          QRectF(15.610, 20.638, 113.242, 3.969), 9, false, true);
-    rotulo(cabecalho, QStringLiteral("ppLabel3"), QStringLiteral("Período:"), QRectF(2.117, 25.400, 12.700, 3.969),
-           9, false, true);
-    pplbPeriodo = &rotulo(cabecalho, QStringLiteral("pplbPeriodo"), QStringLiteral("-"),
-                          QRectF(15.610, 25.400, 67.733, 3.969), 9, false, true);
+    addLabel(cabecalho, QStringLiteral("ppLabel2"), QStringLiteral("Empresa:"),
+             QRectF(0.794, 20.638, 14.023, 3.969), 9, false, true);
+    pplbEmpresa = &addLabel(cabecalho, QStringLiteral("pplbEmpresa"), QStringLiteral("-"),
+                            QRectF(15.610, 20.638, 113.242, 3.969), 9, false, true);
+    addLabel(cabecalho, QStringLiteral("ppLabel3"), QStringLiteral("Período:"),
+             QRectF(2.117, 25.400, 12.700, 3.969), 9, false, true);
+    pplbPeriodo = &addLabel(cabecalho, QStringLiteral("pplbPeriodo"), QStringLiteral("-"),
+                            QRectF(15.610, 25.400, 67.733, 3.969), 9, false, true);
     linha(cabecalho, QStringLiteral("ppLine2"), QRectF(0, 32.808, kLargura, 0.265));
     titulo(cabecalho, QStringLiteral("ppLabel5"), QStringLiteral("Empresa"), 0.794, 11.113);
     titulo(cabecalho, QStringLiteral("ppLabel4"), QStringLiteral("Data"), 13.229, 5.821);
@@ -93,14 +81,16 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
     Band& rodape = r.pageFooter;
     rodape.height = 5.027;
     linha(rodape, QStringLiteral("ppLine6"), QRectF(0, 0, kLargura, 1.058));
-    rotulo(rodape, QStringLiteral("ppLabel28"), QStringLiteral("Orvek - Sistemas Corporativos - RB"),
-           QRectF(0, 0.529, 52.652, 3.969), 9);
-    rotulo(rodape, QStringLiteral("ppLabel29"), QStringLiteral("Emissão:"), QRectF(138.377, 0.529, 14.023, 3.969), 9);
+    addLabel(rodape, QStringLiteral("ppLabel28"), QStringLiteral("Orvek - Sistemas Corporativos - RB"),
+             QRectF(0, 0.529, 52.652, 3.969), 9);
+    addLabel(rodape, QStringLiteral("ppLabel29"), QStringLiteral("Emissão:"),
+             QRectF(138.377, 0.529, 14.023, 3.969), 9);
     auto& emissao = rodape.add<reporting::SystemVariable>(QStringLiteral("ppSystemVariable5"),
                                                            QRectF(153.723, 0.529, 16.404, 3.969));
     emissao.kind = reporting::SystemVariable::Kind::PrintDate;
     emissao.font = reporting::makeFont(9);
-    rotulo(rodape, QStringLiteral("ppLabel30"), QStringLiteral("Pag.:"), QRectF(178.859, 0.529, 7.408, 3.969), 9);
+    addLabel(rodape, QStringLiteral("ppLabel30"), QStringLiteral("Pag.:"),
+             QRectF(178.859, 0.529, 7.408, 3.969), 9);
     auto& pagina = rodape.add<reporting::SystemVariable>(QStringLiteral("ppSystemVariable6"),
                                                           QRectF(194.998, 0.529, 1.852, 3.969));
     pagina.kind = reporting::SystemVariable::Kind::PageNumber;

@@ -37,7 +37,7 @@ TF_Print_Form::TF_Print_Form(QWidget* parent)
     setFixedSize(467, 199);
     forms::paintWindow(this, palette().color(QPalette::WindowText));
 
-    // Their shortcuts are taken by the menu and do nothing, as in the original design.
+    // Their shortcuts are claimed by the window and do nothing: it acts only through its buttons.
     PopupMenu1 = new QMenu(this);
     Visualiza1 = addMenuItem(this, PopupMenu1, QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
     Imprime1 = addMenuItem(this, PopupMenu1, QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));

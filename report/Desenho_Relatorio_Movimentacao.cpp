@@ -2,6 +2,7 @@
 
 #include "Relatorio_Movimentacao.h"
 
+#include "ReportDesign.h"
 #include "reporting/Elements.h"
 
 namespace {
@@ -21,23 +22,16 @@ reporting::Label& label(Band& banda, const QString& nome, const QString& texto, 
                         double topo, double largura, double pontos, bool negrito = false,
                         bool italico = false, Alignment alinhamento = Alignment::Left)
 {
-    auto& l = banda.add<reporting::Label>(nome, QRectF(esquerda, topo, largura, alturaTexto(pontos)));
-    l.caption = texto;
-    l.font = reporting::makeFont(pontos, negrito, italico);
-    l.alignment = alinhamento;
-    return l;
+    return forms::addLabel(banda, nome, texto, QRectF(esquerda, topo, largura, alturaTexto(pontos)), pontos, negrito,
+                           italico, alinhamento);
 }
 
 reporting::DataText& campo(Band& banda, const QString& nome, const QString& campo, double esquerda,
                            double topo, double largura, double pontos, Alignment alinhamento,
                            const QString& formato = {}, bool negrito = false)
 {
-    auto& t = banda.add<reporting::DataText>(nome, QRectF(esquerda, topo, largura, alturaTexto(pontos)));
-    t.field = campo;
-    t.font = reporting::makeFont(pontos, negrito);
-    t.alignment = alinhamento;
-    t.displayFormat = formato;
-    return t;
+    return forms::addField(banda, nome, campo, QRectF(esquerda, topo, largura, alturaTexto(pontos)), pontos,
+                           alinhamento, formato, negrito);
 }
 
 // Names and descriptions wider than their box are cut with "…": shrinking a long name
@@ -52,8 +46,7 @@ T& nome(T& texto)
 
 void linha(Band& banda, const QString& nome, double topo)
 {
-    auto& l = banda.add<reporting::Line>(nome, QRectF(0, topo, kLargura, 0.265));
-    l.weight = 0.75;
+    banda.add<reporting::Line>(nome, QRectF(0, topo, kLargura, 0.265));
 }
 
 const QString kQuantidade = QStringLiteral("#,0.00;-#,0.00");

@@ -7,7 +7,7 @@
 --   GRANT orvek_user TO <login>;
 --
 -- Names: the server's schemas are real schemas; a package function s.p.f is s.p__f.
--- Dates are timestamp(0), like the original server's dates (a date with a time of day).
+-- Dates are timestamp(0): a date carries a time of day, to the second.
 -- Codes are integer; quantities and values numeric.
 
 SET client_min_messages = warning;

@@ -2,11 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Errors.h"
-#include "core/Format.h"
-#include "dbe/Database.h"
 #include "dbe/Query.h"
-#include "dbe/Session.h"
-#include "server_sqlite/SqliteServer.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/MessageBox.h"
 
@@ -25,29 +21,16 @@ const char* const kCadastro[] = {
 
 }  // namespace
 
+BancoErros::BancoErros()
+    : BancoEstoque("PAPELDOSERROS0123456789ABCDEFG", kCadastro)
+{
+}
+
 void BancoErros::SetUp()
 {
-    ASSERT_TRUE(pasta.isValid());
-    if (QLatin1String(GetParam()) == QLatin1String("postgresql")) {
-        ORVEK_REQUIRE_PG();
-        pg = std::make_unique<orvek::pgtest::PgTestDatabase>(QString::fromLatin1(SenhaPapel));
-        alvo = QStringLiteral("postgresql:") + pg->conninfo();
-    } else {
-        const QString arquivo = pasta.filePath(QStringLiteral("estoque.db"));
-        orvek::server::registerSqliteServer();
-        orvek::server::createSqliteDatabase(arquivo, QString::fromLatin1(SenhaPapel));
-        alvo = QStringLiteral("sqlite:") + arquivo;
-    }
-    for (const char* sql : kCadastro)
-        carga(QString::fromUtf8(sql));
-
-    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
-    qputenv("ORVEK_DATABASE_SERVER", alvo.toUtf8());
-    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", SenhaPapel);
-    core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    dataModule = std::make_unique<TDataModule_Library>(pasta.path());
-    DataModule_Library = dataModule.get();
-
+    BancoEstoque::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     F_Erro = new TF_Erro();
     widgets::installDefaultErrorBox();
     widgets::setMessageHook([this](widgets::MessageKind, const QString&, const QString& texto) {
@@ -65,19 +48,7 @@ void BancoErros::TearDown()
     widgets::setMessageHook({});
     delete F_Erro;
     F_Erro = nullptr;
-    DataModule_Library = nullptr;
-    dataModule.reset();
-}
-
-void BancoErros::carga(const QString& sql)
-{
-    dbe::Session sessao(QStringLiteral("carga"));
-    dbe::Database banco(sessao);
-    banco.setDatabaseName(QStringLiteral("Carga"));
-    banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
-    dbe::Query q(sessao, QStringLiteral("Carga"));
-    q.setText(sql);
-    q.execSql();
+    BancoEstoque::TearDown();
 }
 
 int BancoErros::conta(const QString& sql)

@@ -27,8 +27,10 @@ protected:
         BancoHospedeiro::SetUp();
     }
 
+    // Read through the test build's own export.
     static QString eventos(const host::BibliotecaModulo& modulo)
     {
+        using EventosFn = const char* (*)();
         const auto lidos = reinterpret_cast<EventosFn>(modulo.simbolo("orvek_module_eventos"));
         return QString::fromUtf8(lidos());
     }

@@ -2,12 +2,8 @@
 
 #include "core/Application.h"
 #include "core/Errors.h"
-#include "core/Format.h"
-#include "dbe/Database.h"
 #include "dbe/Query.h"
-#include "dbe/Session.h"
 #include "reporting/Report.h"
-#include "server_sqlite/SqliteServer.h"
 #include "widgets/DateEdit.h"
 #include "widgets/MessageBox.h"
 
@@ -92,28 +88,16 @@ const char* const kBanco[] = {
 
 }  // namespace
 
+BancoRelatorio::BancoRelatorio()
+    : BancoEstoque("PAPELDORELATORIO0123456789ABC", kBanco)
+{
+}
+
 void BancoRelatorio::SetUp()
 {
-    ASSERT_TRUE(pasta.isValid());
-    QString alvo;
-    if (QLatin1String(GetParam()) == QLatin1String("postgresql")) {
-        ORVEK_REQUIRE_PG();
-        pg = std::make_unique<orvek::pgtest::PgTestDatabase>(QString::fromLatin1(SenhaPapel));
-        alvo = QStringLiteral("postgresql:") + pg->conninfo();
-    } else {
-        const QString arquivo = pasta.filePath(QStringLiteral("estoque.db"));
-        orvek::server::registerSqliteServer();
-        orvek::server::createSqliteDatabase(arquivo, QString::fromLatin1(SenhaPapel));
-        alvo = QStringLiteral("sqlite:") + arquivo;
-    }
-    criaBanco(alvo);
-
-    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
-    qputenv("ORVEK_DATABASE_SERVER", alvo.toUtf8());
-    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", SenhaPapel);
-    core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    dataModule = std::make_unique<TDataModule_Library>(pasta.path());
-    DataModule_Library = dataModule.get();
+    BancoEstoque::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     pdf = pasta.filePath(QStringLiteral("relatorio.pdf"));
 
     widgets::setMessageHook([this](widgets::MessageKind, const QString&, const QString& texto) {
@@ -128,23 +112,7 @@ void BancoRelatorio::TearDown()
 {
     widgets::setMessageHook({});
     core::Application::instance().setErrorHandler({});
-    DataModule_Library = nullptr;
-    dataModule.reset();
-}
-
-// The catalogue and ledger go in through a connection of their own, as the owner of the
-// data would load them; the module's role only reads.
-void BancoRelatorio::criaBanco(const QString& alvo)
-{
-    dbe::Session sessao(QStringLiteral("carga"));
-    dbe::Database banco(sessao);
-    banco.setDatabaseName(QStringLiteral("Carga"));
-    banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
-    for (const char* sql : kBanco) {
-        dbe::Query q(sessao, QStringLiteral("Carga"));
-        q.setText(QString::fromUtf8(sql));
-        q.execSql();
-    }
+    BancoEstoque::TearDown();
 }
 
 std::unique_ptr<TF_Relatorio_Movimentacao> BancoRelatorio::novaJanela()

@@ -1,31 +1,19 @@
 #pragma once
 
-#include "PgTestDatabase.h"
-#include "U_Datamodule_Library.h"
+#include "BancoEstoque.h"
 #include "U_Relatorio_Movimentacao.h"
 
 #include "reporting/Page.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 #include <vector>
-
-// Readable texts in assertion messages.
-inline void PrintTo(const QString& texto, std::ostream* os)
-{
-    *os << '"' << texto.toStdString() << '"';
-}
 
 // The movement report over a small stock ledger whose figures were worked out by hand
 // (see BancoRelatorio.cpp), on the backend the test is given: "sqlite" or "postgresql".
-// The module reaches it through the data module's "Data_Base", configured by the
-// settings as in production.
-class BancoRelatorio : public ::testing::TestWithParam<const char*> {
+class BancoRelatorio : public BancoEstoque {
 protected:
-    static constexpr const char* SenhaPapel = "PAPELDORELATORIO0123456789ABC";
+    BancoRelatorio();
 
     void SetUp() override;
     void TearDown() override;
@@ -44,16 +32,9 @@ protected:
     // The numbers stored under value-list key 1.
     static std::vector<int> chave1();
 
-    QTemporaryDir pasta;
     QString pdf;
     QStringList mensagens;
     QStringList erros;
-
-private:
-    void criaBanco(const QString& alvo);
-
-    std::unique_ptr<orvek::pgtest::PgTestDatabase> pg;
-    std::unique_ptr<TDataModule_Library> dataModule;
 };
 
 // The text pdftotext reads from a PDF, its layout kept; the print date and time masked,
@@ -64,8 +45,3 @@ QString textoDoPdf(const QString& arquivo);
 std::vector<const reporting::TextItem*> textos(const reporting::Page& pagina);
 // Every page of the document, read back.
 std::vector<reporting::Page> paginasDe(const reporting::Document& documento);
-
-// Both backends; PostgreSQL runs only with a test cluster (ORVEK_TEST_PG).
-#define ORVEK_NOS_DOIS_BANCOS(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Bancos, Suite, ::testing::Values("sqlite", "postgresql"), \
-                             [](const auto& info) { return std::string(info.param); })

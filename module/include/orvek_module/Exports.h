@@ -15,12 +15,9 @@ ORVEK_MODULE_EXPORT const char* orvek_module_falha_dbsync();
 ORVEK_MODULE_EXPORT void executa_relatorio_movimentacao(void* ignorado, unsigned char modal);
 // Frees the module-wide objects; the last call before the library is unloaded.
 ORVEK_MODULE_EXPORT void LibExit();
-// The module's lifecycle events so far, one per line (creation, destruction, suite).
-ORVEK_MODULE_EXPORT const char* orvek_module_eventos();
 }
 
 using DBSyncFn = void (*)(void*, void*, void*);
 using ExecutaRelatorioFn = void (*)(void*, unsigned char);
 using LibExitFn = void (*)();
-using EventosFn = const char* (*)();
 using FalhaDBSyncFn = const char* (*)();

@@ -5,7 +5,7 @@
 #include "orvek_module/Exports.h"
 
 #include "Ciclo.h"
-#include "Eventos.h"
+#include "Lancador.h"
 #include "Sincronizacao.h"
 
 #include "core/Application.h"
@@ -43,14 +43,14 @@ const char* orvek_module_falha_dbsync()
     return falhaDBSync ? falhaDBSync->constData() : nullptr;
 }
 
+void executa_relatorio_movimentacao(void* /*ignorado*/, unsigned char modal)
+{
+    core::Application::instance().guard(nullptr, [modal] { modulo::executaRelatorio(modal != 0); });
+}
+
 void LibExit()
 {
     core::Application::instance().guard(nullptr, [] { modulo::encerra(); });
-}
-
-const char* orvek_module_eventos()
-{
-    return modulo::eventos().constData();
 }
 
 }  // extern "C"
