@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbe/Dialect.h"
 #include "dbe/Value.h"
 
 #include <QString>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace dbe {
-
-enum class Dialect { SQLite, PostgreSQL };
 
 // A prepared backend statement. Placeholders are positional, numbered from 1, in the
 // backend's own syntax (?NNN for SQLite, $N for PostgreSQL). Errors: core::DatabaseError

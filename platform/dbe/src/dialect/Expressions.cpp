@@ -30,13 +30,14 @@ std::vector<std::size_t> qualifiedNameParts(const Toks& toks, std::size_t first)
 
 // The new spelling of a qualified name, or an empty text when it stays as written.
 // Names the adapter makes up are written in lower case; both backends fold them.
-QString mappedName(const QStringList& parts, const Options& options)
+QString mappedName(const QStringList& parts, const QStringList& emulatedSchemas,
+                   const Spellings& spellings)
 {
-    const bool emulated = options.target == Dialect::SQLite
-        && options.emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
+    const bool emulated = spellings.emulatesSchemas
+        && emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
     if (emulated && (parts.size() == 2 || parts.size() == 3))
         return parts.join(QStringLiteral("__")).toLower();
-    if (options.target == Dialect::PostgreSQL && parts.size() == 3)
+    if (spellings.packageFunctionsInSchema && parts.size() == 3)
         return (parts[0] + u'.' + parts[1] + QStringLiteral("__") + parts[2]).toLower();
     return {};
 }
@@ -75,15 +76,15 @@ bool isNullLiteral(const Toks& operand)
 }
 
 // One WHEN of a DECODE: a NULL search value matches NULL, as in Oracle.
-Toks decodeWhen(const Toks& subject, const Toks& search, const Toks& result, Dialect target)
+Toks decodeWhen(const Toks& subject, const Toks& search, const Toks& result,
+                     const Spellings& spellings)
 {
     Toks out = lex(QStringLiteral(" WHEN "));
     append(out, parenthesisedUnlessAtomic(subject));
     if (isNullLiteral(search)) {
         append(out, lex(QStringLiteral(" IS NULL")));
     } else {
-        append(out, lex(target == Dialect::SQLite ? QStringLiteral(" IS ")
-                                                  : QStringLiteral(" IS NOT DISTINCT FROM ")));
+        append(out, lex(spellings.nullSafeEquals));
         append(out, parenthesisedUnlessAtomic(search));
     }
     append(out, lex(QStringLiteral(" THEN ")));
@@ -105,10 +106,9 @@ Toks renameNvl(const Toks& toks)
 
 // SYSDATE -> datetime('now','localtime') (SQLite) / LOCALTIMESTAMP(0) (PostgreSQL).
 // Only the bare word: not a qualified part, not a call.
-Toks replaceSysdate(const Toks& toks, Dialect target)
+Toks replaceSysdate(const Toks& toks, const Spellings& spellings)
 {
-    const Toks now = lex(target == Dialect::SQLite ? QStringLiteral("datetime('now','localtime')")
-                                                   : QStringLiteral("LOCALTIMESTAMP(0)"));
+    const Toks now = lex(spellings.now);
     Toks out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         const bool qualified = followsDot(toks, i)
@@ -128,7 +128,8 @@ Toks replaceSysdate(const Toks& toks, Dialect target)
 //                             ORVEK.PKG_ORVEK.GET_EMPRESA -> orvek.pkg_orvek__get_empresa()
 // A rewritten three-part name is a package function; without '(' it is called with "()".
 // Names with a quoted part, and alias.column (the alias is no emulated schema), stay.
-Toks mapQualifiedNames(const Toks& toks, const Options& options)
+Toks mapQualifiedNames(const Toks& toks, const QStringList& emulatedSchemas,
+                            const Spellings& spellings)
 {
     Toks out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
@@ -140,7 +141,7 @@ Toks mapQualifiedNames(const Toks& toks, const Options& options)
         QStringList names;
         for (std::size_t part : parts)
             names.append(toks[part].text);
-        const QString mapped = names.isEmpty() ? QString() : mappedName(names, options);
+        const QString mapped = names.isEmpty() ? QString() : mappedName(names, emulatedSchemas, spellings);
         if (mapped.isEmpty()) {
             out.push_back(toks[i]);
             continue;
@@ -156,7 +157,7 @@ Toks mapQualifiedNames(const Toks& toks, const Options& options)
 // DECODE(x, s1, r1, ..., sN, rN [, d]) -> CASE WHEN x IS s1 THEN r1 ... [ELSE d] END
 // (PostgreSQL: IS NOT DISTINCT FROM; a literal NULL search value: x IS NULL).
 // Needs at least three arguments; DECODEs inside the arguments are rewritten too.
-Toks rewriteDecode(const Toks& toks, Dialect target)
+Toks rewriteDecode(const Toks& toks, const Spellings& spellings)
 {
     Toks out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
@@ -169,13 +170,13 @@ Toks rewriteDecode(const Toks& toks, Dialect target)
         std::vector<Toks> args;
         for (Span arg : splitTopLevel(toks, {open + 1, close},
                                       [&](std::size_t k) { return isPunct(toks[k], u","); }))
-            args.push_back(trimmed(rewriteDecode(slice(toks, arg), target)));
+            args.push_back(trimmed(rewriteDecode(slice(toks, arg), spellings)));
         if (args.size() < 3)
             fail(QStringLiteral("DECODE precisa de pelo menos três argumentos."));
         append(out, lex(QStringLiteral("CASE")));
         std::size_t k = 1;
         for (; k + 1 < args.size(); k += 2)
-            append(out, decodeWhen(args[0], args[k], args[k + 1], target));
+            append(out, decodeWhen(args[0], args[k], args[k + 1], spellings));
         if (k < args.size()) {
             append(out, lex(QStringLiteral(" ELSE ")));
             append(out, args[k]);

@@ -121,7 +121,7 @@ bool isSetRoleWithPassword(const Toks& toks)
 //   PostgreSQL: SELECT set_role('r', p); SET ROLE r
 // p may be a parameter, a string literal or an unquoted word. The messages never quote
 // the statement: it may hold the password.
-QStringList translateSetRole(const Toks& toks, Dialect target)
+QStringList translateSetRole(const Toks& toks, const Spellings& spellings)
 {
     const Toks clean = dropTrailingSemicolon(toks);
     const std::vector<std::size_t> words = significantIndices(clean);
@@ -132,7 +132,7 @@ QStringList translateSetRole(const Toks& toks, Dialect target)
         fail(QStringLiteral("SET ROLE em forma não suportada: use SET ROLE papel IDENTIFIED BY senha."));
     const QString role = clean[words[2]].text;
     QStringList statements{QStringLiteral("SELECT set_role('%1', %2)").arg(role, password)};
-    if (target == Dialect::PostgreSQL)
+    if (spellings.switchesRoleBySetRole)
         statements.append(QStringLiteral("SET ROLE ") + role);
     return statements;
 }
@@ -222,9 +222,9 @@ bool endsDerivedTable(const Toks& toks, std::size_t i)
 //          -> SELECT * FROM (SELECT a FROM t) dbe_sub1 WHERE a = 1
 // Oracle lets a sub-select in FROM (or after JOIN) go without an alias; PostgreSQL 15
 // requires one. A sub-select already followed by an alias is left alone.
-Toks aliasDerivedTables(const Toks& toks, Dialect target)
+Toks aliasDerivedTables(const Toks& toks, const Spellings& spellings)
 {
-    if (target != Dialect::PostgreSQL)
+    if (!spellings.aliasesDerivedTables)
         return toks;
     Toks out;
     std::vector<std::size_t> pendingAlias;  // ')' indices that get an alias

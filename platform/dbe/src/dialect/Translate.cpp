@@ -1,3 +1,5 @@
+#include "dbe/dialect/Oracle.h"
+
 #include "Rewrites.h"
 
 namespace dbe::dialect {
@@ -10,15 +12,16 @@ using namespace detail;
 // shapes it expects: joins before names change, DECODE after its arguments are mapped.
 QString translateStatement(const Toks& statement, const Options& options)
 {
+    const Spellings& spellings = spellingsFor(options.target);
     Toks toks = dropTrailingSemicolon(statement);
-    toks = ansiOuterJoins(toks, options.target);
+    toks = ansiOuterJoins(toks, spellings);
     toks = removeFromDual(toks);
-    toks = mapQualifiedNames(toks, options);
+    toks = mapQualifiedNames(toks, options.emulatedSchemas, spellings);
     toks = renameNvl(toks);
-    toks = replaceSysdate(toks, options.target);
-    toks = rewriteDecode(toks, options.target);
+    toks = replaceSysdate(toks, spellings);
+    toks = rewriteDecode(toks, spellings);
     toks = addDeleteFrom(toks);
-    toks = aliasDerivedTables(toks, options.target);
+    toks = aliasDerivedTables(toks, spellings);
     return render(toks);
 }
 
@@ -45,7 +48,7 @@ QStringList translate(const QString& oracleSql, const Options& options)
 {
     const Toks toks = lex(oracleSql);
     if (isSetRoleWithPassword(toks))
-        return translateSetRole(toks, options.target);
+        return translateSetRole(toks, spellingsFor(options.target));
     if (!isBlock(toks))
         return {translateStatement(toks, options)};
     QStringList statements;
