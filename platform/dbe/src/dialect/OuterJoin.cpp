@@ -7,7 +7,7 @@ namespace dbe::dialect::detail {
 
 namespace {
 
-bool isAnyKeyword(const Tok& tok, std::initializer_list<const char16_t*> words)
+bool isAnyKeyword(const TextToken& tok, std::initializer_list<const char16_t*> words)
 {
     for (const char16_t* word : words)
         if (isKeyword(tok, word))
@@ -17,7 +17,7 @@ bool isAnyKeyword(const Tok& tok, std::initializer_list<const char16_t*> words)
 
 // Index of the first token at depth 0 of the span that `accept` takes, or span.end.
 template <typename Accept>
-std::size_t findTopLevel(const Toks& toks, Span span, Accept accept)
+std::size_t findTopLevel(const TokenList& toks, Span span, Accept accept)
 {
     for (std::size_t i = span.begin; i < span.end; ++i) {
         if (isPunct(toks[i], u"("))
@@ -28,7 +28,7 @@ std::size_t findTopLevel(const Toks& toks, Span span, Accept accept)
     return span.end;
 }
 
-bool hasMarker(const Toks& toks, Span span)
+bool hasMarker(const TokenList& toks, Span span)
 {
     for (std::size_t i = span.begin; i < span.end; ++i)
         if (isJoinMarker(toks, i))
@@ -37,7 +37,7 @@ bool hasMarker(const Toks& toks, Span span)
 }
 
 // The table a marked column belongs to: "O" in "O.CODIGO(+)".
-QString markedTable(const Toks& toks, std::size_t marker)
+QString markedTable(const TokenList& toks, std::size_t marker)
 {
     const std::size_t column = previousSignificant(toks, marker);
     if (column == npos || column < 2 || toks[column].kind != TokenKind::Word
@@ -47,9 +47,9 @@ QString markedTable(const Toks& toks, std::size_t marker)
     return toks[column - 2].text;
 }
 
-Toks withoutMarkers(const Toks& toks)
+TokenList withoutMarkers(const TokenList& toks)
 {
-    Toks out;
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (isJoinMarker(toks, i))
             i = closingParen(toks, i);
@@ -60,16 +60,16 @@ Toks withoutMarkers(const Toks& toks)
 }
 
 // The name the rest of the query uses for a FROM item: its alias, else its table name.
-QString itemName(const Toks& item)
+QString itemName(const TokenList& item)
 {
     const std::size_t last = previousSignificant(item, item.size());
     return last != npos && item[last].kind == TokenKind::Word ? item[last].text : QString();
 }
 
 struct FromItem {
-    Toks text;
+    TokenList text;
     QString name;
-    std::vector<Toks> joinTerms;  // its (+) conditions, markers removed
+    std::vector<TokenList> joinTerms;  // its (+) conditions, markers removed
 };
 
 FromItem* findItem(std::vector<FromItem>& items, const QString& name)
@@ -80,21 +80,21 @@ FromItem* findItem(std::vector<FromItem>& items, const QString& name)
     return nullptr;
 }
 
-std::vector<FromItem> fromItems(const Toks& toks, Span body)
+std::vector<FromItem> fromItems(const TokenList& toks, Span body)
 {
     std::vector<FromItem> items;
     for (Span piece : splitTopLevel(toks, body, [&](std::size_t k) { return isPunct(toks[k], u","); })) {
-        if (findTopLevel(toks, piece, [](const Tok& t) { return isKeyword(t, u"JOIN"); }) < piece.end)
+        if (findTopLevel(toks, piece, [](const TextToken& t) { return isKeyword(t, u"JOIN"); }) < piece.end)
             fail(QStringLiteral(
                 "A junção externa (+) não pode ser combinada com JOIN na mesma cláusula FROM."));
-        const Toks text = trimmed(toks, piece);
+        const TokenList text = trimmed(toks, piece);
         items.push_back({text, itemName(text), {}});
     }
     return items;
 }
 
 // The AND-terms of a WHERE body; the AND of a BETWEEN does not split.
-std::vector<Span> whereTerms(const Toks& toks, Span body)
+std::vector<Span> whereTerms(const TokenList& toks, Span body)
 {
     bool between = false;
     return splitTopLevel(toks, body, [&](std::size_t k) {
@@ -112,7 +112,7 @@ std::vector<Span> whereTerms(const Toks& toks, Span body)
 // True when the join terms of `item` name a table in `pending` other than itself.
 bool dependsOnPending(const FromItem& item, const std::vector<const FromItem*>& pending)
 {
-    for (const Toks& term : item.joinTerms)
+    for (const TokenList& term : item.joinTerms)
         for (std::size_t i = 0; i + 1 < term.size(); ++i)
             if (term[i].kind == TokenKind::Word && isPunct(term[i + 1], u"."))
                 for (const FromItem* other : pending)
@@ -140,10 +140,10 @@ std::vector<const FromItem*> joinOrder(const std::vector<FromItem>& items)
     return order;
 }
 
-Toks joinedFromList(const std::vector<FromItem>& items, const Spellings& spellings)
+TokenList joinedFromList(const std::vector<FromItem>& items, const Spellings& spellings)
 {
-    const Toks separator = lex(spellings.unmarkedJoin);
-    Toks out;
+    const TokenList separator = lex(spellings.unmarkedJoin);
+    TokenList out;
     int unmarked = 0;
     for (const FromItem& item : items) {
         if (!item.joinTerms.empty())
@@ -168,7 +168,7 @@ Toks joinedFromList(const std::vector<FromItem>& items, const Spellings& spellin
 }
 
 // Marks the blanks of [from, to) for removal; comments there stay.
-void dropSpacesFrom(const Toks& toks, std::vector<bool>& drop, std::size_t from, std::size_t to)
+void dropSpacesFrom(const TokenList& toks, std::vector<bool>& drop, std::size_t from, std::size_t to)
 {
     for (std::size_t i = from; i < to; ++i)
         if (toks[i].kind == TokenKind::Space)
@@ -183,10 +183,10 @@ struct Clauses {
     std::size_t whereEnd;
 };
 
-Clauses clausesOf(const Toks& toks, Span branch)
+Clauses clausesOf(const TokenList& toks, Span branch)
 {
     const auto keywordIs = [](std::initializer_list<const char16_t*> words) {
-        return [words](const Tok& t) { return isAnyKeyword(t, words); };
+        return [words](const TextToken& t) { return isAnyKeyword(t, words); };
     };
     const std::size_t from = findTopLevel(toks, branch, keywordIs({u"FROM"}));
     const std::size_t where = findTopLevel(toks, {from, branch.end}, keywordIs({u"WHERE"}));
@@ -201,7 +201,7 @@ Clauses clausesOf(const Toks& toks, Span branch)
 }
 
 // The one table whose columns a WHERE term marks with (+).
-QString markedTableOf(const Toks& toks, Span term)
+QString markedTableOf(const TokenList& toks, Span term)
 {
     QString table;
     for (std::size_t i = term.begin; i < term.end; ++i) {
@@ -222,7 +222,7 @@ struct JoinTerms {
     std::vector<bool> drop;  // by token index
 };
 
-JoinTerms collectJoinTerms(const Toks& toks, const Clauses& clauses)
+JoinTerms collectJoinTerms(const TokenList& toks, const Clauses& clauses)
 {
     JoinTerms collected{fromItems(toks, {clauses.from + 1, clauses.where}),
                         std::vector<bool>(toks.size(), false)};
@@ -260,10 +260,10 @@ JoinTerms collectJoinTerms(const Toks& toks, const Clauses& clauses)
 }
 
 // The SELECT again with its FROM list joined and the collected terms gone from its WHERE.
-Toks writeBranch(const Toks& toks, Span branch, const Clauses& clauses,
+TokenList writeBranch(const TokenList& toks, Span branch, const Clauses& clauses,
                       const JoinTerms& joins, const Spellings& spellings)
 {
-    Toks out = slice(toks, {branch.begin, clauses.from + 1});
+    TokenList out = slice(toks, {branch.begin, clauses.from + 1});
     append(out, slice(toks, {clauses.from + 1, nextSignificant(toks, clauses.from + 1)}));
     append(out, joinedFromList(joins.items, spellings));
     append(out, slice(toks, {previousSignificant(toks, clauses.where) + 1, clauses.where}));
@@ -289,7 +289,7 @@ Toks writeBranch(const Toks& toks, Span branch, const Clauses& clauses,
 // (SQLite: "FROM a, b LEFT JOIN c ..."). Preconditions: the markers stand only in AND-terms
 // of the WHERE, each term marks columns of one table, the FROM list is a plain comma list
 // and at least one of its tables is unmarked.
-Toks rewriteBranch(const Toks& toks, Span branch, const Spellings& spellings)
+TokenList rewriteBranch(const TokenList& toks, Span branch, const Spellings& spellings)
 {
     const Clauses clauses = clausesOf(toks, branch);
     return writeBranch(toks, branch, clauses, collectJoinTerms(toks, clauses), spellings);
@@ -297,9 +297,9 @@ Toks rewriteBranch(const Toks& toks, Span branch, const Spellings& spellings)
 
 // Rewrites the queries inside every parenthesised group first, then each SELECT of this
 // level's UNION/INTERSECT/MINUS chain that carries markers.
-Toks rewriteQuery(const Toks& toks, const Spellings& spellings)
+TokenList rewriteQuery(const TokenList& toks, const Spellings& spellings)
 {
-    Toks work;
+    TokenList work;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (!isPunct(toks[i], u"(")) {
             work.push_back(toks[i]);
@@ -321,7 +321,7 @@ Toks rewriteQuery(const Toks& toks, const Spellings& spellings)
     const std::vector<Span> branches = splitTopLevel(work, {0, work.size()}, [&](std::size_t k) {
         return isAnyKeyword(work[k], {u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT"});
     });
-    Toks out;
+    TokenList out;
     for (std::size_t b = 0; b < branches.size(); ++b) {
         if (b > 0)
             out.push_back(work[branches[b].begin - 1]);
@@ -334,7 +334,7 @@ Toks rewriteQuery(const Toks& toks, const Spellings& spellings)
 }  // namespace
 
 // The Oracle outer join "(+)" -> ANSI LEFT JOIN, in every SELECT of the statement.
-Toks ansiOuterJoins(const Toks& toks, const Spellings& spellings)
+TokenList ansiOuterJoins(const TokenList& toks, const Spellings& spellings)
 {
     return rewriteQuery(toks, spellings);
 }
