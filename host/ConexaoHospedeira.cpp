@@ -2,7 +2,6 @@
 
 #include "core/Settings.h"
 #include "dbe/Query.h"
-#include "server_sqlite/SqliteServer.h"
 
 namespace host {
 
@@ -10,7 +9,6 @@ ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& 
                                      dbe::Session& sessao)
     : database_(sessao)
 {
-    orvek::server::registerSqliteServer();
     database_.setDatabaseName(QStringLiteral("Host_Base"));
     database_.setParams(dbe::ParamList({
         QStringLiteral("SERVER NAME=") + alvo,

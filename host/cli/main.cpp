@@ -4,6 +4,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "core/Format.h"
+#include "server_sqlite/SqliteServer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    orvek::server::registerSqliteServer();
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
     int paginas = 0;
