@@ -5,7 +5,6 @@
 #include "core/Format.h"
 #include "core/Settings.h"
 #include "dbe/Query.h"
-#include "server_sqlite/SqliteServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +69,6 @@ TDataModule_Library::TDataModule_Library(QString pastaTraducao)
     : pastaTraducao_(std::move(pastaTraducao))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
-    orvek::server::registerSqliteServer();
     Database1.setDatabaseName(QStringLiteral("Data_Base"));
     Database1.setDriverName(QStringLiteral("ORACLE"));
     Database1.setParams(parametrosIniciais());

@@ -3,7 +3,6 @@
 #include "core/Format.h"
 #include "core/Settings.h"
 #include "dbe/Query.h"
-#include "server_sqlite/SqliteServer.h"
 
 namespace host {
 
@@ -21,7 +20,6 @@ ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& 
                                      dbe::Session& sessao)
     : database_(sessao)
 {
-    orvek::server::registerSqliteServer();
     database_.setDatabaseName(QStringLiteral("Host_Base"));
     database_.setParams(dbe::ParamList({
         QStringLiteral("SERVER NAME=") + alvo,

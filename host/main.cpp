@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Settings.h"
+#include "server_sqlite/SqliteServer.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     opcoes.addOption(modulo);
     opcoes.process(aplicacao);
 
+    orvek::server::registerSqliteServer();
     try {
         const core::Settings config(QStringLiteral("orvek"));
         const QString alvo = opcoes.value(banco);

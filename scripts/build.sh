@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
 case "$kind" in
-  release)  dir=build;      flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-  sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DORVEK_SANITIZE=ON) ;;
+  release)  dir=build;      flags=(-DCMAKE_BUILD_TYPE=Release -DORVEK_WERROR=ON) ;;
+  sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DORVEK_SANITIZE=ON -DORVEK_WERROR=ON) ;;
   *) echo "uso: $0 [release|sanitize]" >&2; exit 2 ;;
 esac
 # ccache, when present, makes rebuilds of an unchanged tree cheap, also from another clone.

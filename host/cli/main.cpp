@@ -7,6 +7,7 @@
 #include "U_Datamodule_Library.h"
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "server_sqlite/SqliteServer.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     if (!bancoExiste(pedido->database, demo))
         return 1;
 
+    orvek::server::registerSqliteServer();
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
     int ultimo = 0;

@@ -7,6 +7,7 @@ void BancoTeste::SetUp()
 {
     ASSERT_TRUE(pasta.isValid());
     arquivo = pasta.filePath(QStringLiteral("estoque.db"));
+    orvek::server::registerSqliteServer();
     orvek::server::createSqliteDatabase(arquivo, QString::fromLatin1(SenhaPapel));
     qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
     qputenv("ORVEK_DATABASE_SERVER", "sqlite:" + arquivo.toUtf8());

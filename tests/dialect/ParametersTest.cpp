@@ -1,4 +1,4 @@
-#include "dbe/dialect/Oracle.h"
+#include "dbe/dialect/Parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "DialectFixture.h"
 #include "SqliteCheck.h"
+#include "dbe/dialect/Parameters.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

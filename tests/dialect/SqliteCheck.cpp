@@ -1,6 +1,6 @@
 #include "SqliteCheck.h"
 
-#include "dbe/dialect/Oracle.h"
+#include "dbe/dialect/Parameters.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

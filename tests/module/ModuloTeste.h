@@ -20,6 +20,7 @@ protected:
     {
         ASSERT_TRUE(pasta.isValid());
         const QString arquivo = pasta.filePath(QStringLiteral("estoque.db"));
+        orvek::server::registerSqliteServer();
         orvek::server::createSqliteDatabase(arquivo, QString::fromLatin1(SenhaPapel));
         qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
         qputenv("ORVEK_DATABASE_SERVER", "sqlite:" + arquivo.toUtf8());

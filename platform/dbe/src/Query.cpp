@@ -5,6 +5,7 @@
 #include "dbe/Database.h"
 #include "dbe/Session.h"
 #include "dbe/dialect/Oracle.h"
+#include "dbe/dialect/Parameters.h"
 
 #include <algorithm>
 #include <cmath>

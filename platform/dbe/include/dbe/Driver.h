@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbe/Dialect.h"
+#include "dbe/ParamList.h"
 #include "dbe/Value.h"
 
 #include <QString>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace dbe {
-
-enum class Dialect { SQLite, PostgreSQL };
 
 // A prepared backend statement. Placeholders are positional, numbered from 1, in the
 // backend's own syntax (?NNN for SQLite, $N for PostgreSQL). Errors: core::DatabaseError
@@ -44,24 +44,6 @@ public:
     // a backend may send them in one round trip. On an error none of them holds a result.
     virtual void executeTogether(const std::vector<Statement*>& statements);
     virtual void* nativeHandle() const = 0;  // sqlite3* or PGconn*
-};
-
-// Connection parameters: NAME=VALUE lines, names matched without regard to case.
-class ParamList {
-public:
-    ParamList() = default;
-    explicit ParamList(QStringList lines) : lines_(std::move(lines)) {}
-    static ParamList fromText(const QString& text);  // CRLF, LF or CR separated
-
-    const QStringList& lines() const { return lines_; }
-    QString text() const;  // each line followed by CR LF
-    // Value after the first '=' of the first line whose name matches; empty if none.
-    QString value(const QString& name) const;
-    bool contains(const QString& name) const;
-    void setValue(const QString& name, const QString& value);  // replaces or appends
-
-private:
-    QStringList lines_;
 };
 
 class Driver {

@@ -5,7 +5,7 @@ namespace dbe::dialect::detail {
 namespace {
 
 // True when the significant token after i opens a parenthesis.
-bool callsWithParens(const Toks& toks, std::size_t i)
+bool callsWithParens(const TokenList& toks, std::size_t i)
 {
     const std::size_t next = nextSignificant(toks, i + 1);
     return next < toks.size() && isPunct(toks[next], u"(");
@@ -13,7 +13,7 @@ bool callsWithParens(const Toks& toks, std::size_t i)
 
 // The indices of the parts of the plain-word qualified name starting at `first`
 // ("a", "a.b", "a.b.c"); empty when a part after a dot is not a plain word.
-std::vector<std::size_t> qualifiedNameParts(const Toks& toks, std::size_t first)
+std::vector<std::size_t> qualifiedNameParts(const TokenList& toks, std::size_t first)
 {
     std::vector<std::size_t> parts{first};
     std::size_t i = first;
@@ -30,20 +30,21 @@ std::vector<std::size_t> qualifiedNameParts(const Toks& toks, std::size_t first)
 
 // The new spelling of a qualified name, or an empty text when it stays as written.
 // Names the adapter makes up are written in lower case; both backends fold them.
-QString mappedName(const QStringList& parts, const Options& options)
+QString mappedName(const QStringList& parts, const QStringList& emulatedSchemas,
+                   const Spellings& spellings)
 {
-    const bool emulated = options.target == Dialect::SQLite
-        && options.emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
+    const bool emulated = spellings.emulatesSchemas
+        && emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
     if (emulated && (parts.size() == 2 || parts.size() == 3))
         return parts.join(QStringLiteral("__")).toLower();
-    if (options.target == Dialect::PostgreSQL && parts.size() == 3)
+    if (spellings.packageFunctionsInSchema && parts.size() == 3)
         return (parts[0] + u'.' + parts[1] + QStringLiteral("__") + parts[2]).toLower();
     return {};
 }
 
 // A single operand, a qualified name, a call or a parenthesised group needs no parentheses
 // of its own next to IS; anything else gets them.
-bool isAtomic(const Toks& operand)
+bool isAtomic(const TokenList& operand)
 {
     std::size_t i = nextSignificant(operand, 0);
     if (i >= operand.size())
@@ -57,17 +58,17 @@ bool isAtomic(const Toks& operand)
     return nextSignificant(operand, i) >= operand.size();
 }
 
-Toks parenthesisedUnlessAtomic(const Toks& operand)
+TokenList parenthesisedUnlessAtomic(const TokenList& operand)
 {
     if (isAtomic(operand))
         return operand;
-    Toks out{{TokenKind::Punct, QStringLiteral("(")}};
+    TokenList out{{TokenKind::Punct, QStringLiteral("(")}};
     append(out, operand);
     out.push_back({TokenKind::Punct, QStringLiteral(")")});
     return out;
 }
 
-bool isNullLiteral(const Toks& operand)
+bool isNullLiteral(const TokenList& operand)
 {
     const std::size_t i = nextSignificant(operand, 0);
     return i < operand.size() && isKeyword(operand[i], u"NULL")
@@ -75,15 +76,15 @@ bool isNullLiteral(const Toks& operand)
 }
 
 // One WHEN of a DECODE: a NULL search value matches NULL, as in Oracle.
-Toks decodeWhen(const Toks& subject, const Toks& search, const Toks& result, Dialect target)
+TokenList decodeWhen(const TokenList& subject, const TokenList& search, const TokenList& result,
+                     const Spellings& spellings)
 {
-    Toks out = lex(QStringLiteral(" WHEN "));
+    TokenList out = lex(QStringLiteral(" WHEN "));
     append(out, parenthesisedUnlessAtomic(subject));
     if (isNullLiteral(search)) {
         append(out, lex(QStringLiteral(" IS NULL")));
     } else {
-        append(out, lex(target == Dialect::SQLite ? QStringLiteral(" IS ")
-                                                  : QStringLiteral(" IS NOT DISTINCT FROM ")));
+        append(out, lex(spellings.nullSafeEquals));
         append(out, parenthesisedUnlessAtomic(search));
     }
     append(out, lex(QStringLiteral(" THEN ")));
@@ -94,9 +95,9 @@ Toks decodeWhen(const Toks& subject, const Toks& search, const Toks& result, Dia
 }  // namespace
 
 // NVL(a, b) -> COALESCE(a, b). Only the name changes; NVL must be followed by '('.
-Toks renameNvl(const Toks& toks)
+TokenList renameNvl(const TokenList& toks)
 {
-    Toks out = toks;
+    TokenList out = toks;
     for (std::size_t i = 0; i < out.size(); ++i)
         if (isKeyword(out[i], u"NVL") && !followsDot(out, i) && callsWithParens(out, i))
             out[i].text = QStringLiteral("COALESCE");
@@ -105,11 +106,10 @@ Toks renameNvl(const Toks& toks)
 
 // SYSDATE -> datetime('now','localtime') (SQLite) / LOCALTIMESTAMP(0) (PostgreSQL).
 // Only the bare word: not a qualified part, not a call.
-Toks replaceSysdate(const Toks& toks, Dialect target)
+TokenList replaceSysdate(const TokenList& toks, const Spellings& spellings)
 {
-    const Toks now = lex(target == Dialect::SQLite ? QStringLiteral("datetime('now','localtime')")
-                                                   : QStringLiteral("LOCALTIMESTAMP(0)"));
-    Toks out;
+    const TokenList now = lex(spellings.now);
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         const bool qualified = followsDot(toks, i)
             || (i + 1 < toks.size() && isPunct(toks[i + 1], u"."));
@@ -125,17 +125,17 @@ Toks replaceSysdate(const Toks& toks, Dialect target)
 // select item, unaliased, it keeps its name: SELECT ROWID, x -> SELECT ctid AS rowid, x.
 // A qualified t.ROWID becomes t.ctid; a call ROWID(...) or a quoted "ROWID" stays.
 // SQLite has ROWID itself.
-Toks replaceRowid(const Toks& toks, Dialect target)
+TokenList replaceRowid(const TokenList& toks, const Spellings& spellings)
 {
-    if (target != Dialect::PostgreSQL)
+    if (spellings.rowid.isEmpty())
         return toks;
-    Toks out;
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (!isKeyword(toks[i], u"ROWID") || callsWithParens(toks, i)) {
             out.push_back(toks[i]);
             continue;
         }
-        out.push_back({TokenKind::Word, QStringLiteral("ctid")});
+        out.push_back({TokenKind::Word, spellings.rowid});
         std::size_t before = previousSignificant(toks, i);
         if (before != npos && followsDot(toks, i))
             before = previousSignificant(toks, previousSignificant(toks, before));
@@ -155,9 +155,10 @@ Toks replaceRowid(const Toks& toks, Dialect target)
 //                             ORVEK.PKG_ORVEK.GET_EMPRESA -> orvek.pkg_orvek__get_empresa()
 // A rewritten three-part name is a package function; without '(' it is called with "()".
 // Names with a quoted part, and alias.column (the alias is no emulated schema), stay.
-Toks mapQualifiedNames(const Toks& toks, const Options& options)
+TokenList mapQualifiedNames(const TokenList& toks, const QStringList& emulatedSchemas,
+                            const Spellings& spellings)
 {
-    Toks out;
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (toks[i].kind != TokenKind::Word || followsDot(toks, i)) {
             out.push_back(toks[i]);
@@ -167,7 +168,7 @@ Toks mapQualifiedNames(const Toks& toks, const Options& options)
         QStringList names;
         for (std::size_t part : parts)
             names.append(toks[part].text);
-        const QString mapped = names.isEmpty() ? QString() : mappedName(names, options);
+        const QString mapped = names.isEmpty() ? QString() : mappedName(names, emulatedSchemas, spellings);
         if (mapped.isEmpty()) {
             out.push_back(toks[i]);
             continue;
@@ -183,9 +184,9 @@ Toks mapQualifiedNames(const Toks& toks, const Options& options)
 // DECODE(x, s1, r1, ..., sN, rN [, d]) -> CASE WHEN x IS s1 THEN r1 ... [ELSE d] END
 // (PostgreSQL: IS NOT DISTINCT FROM; a literal NULL search value: x IS NULL).
 // Needs at least three arguments; DECODEs inside the arguments are rewritten too.
-Toks rewriteDecode(const Toks& toks, Dialect target)
+TokenList rewriteDecode(const TokenList& toks, const Spellings& spellings)
 {
-    Toks out;
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (!isKeyword(toks[i], u"DECODE") || followsDot(toks, i) || !callsWithParens(toks, i)) {
             out.push_back(toks[i]);
@@ -193,16 +194,16 @@ Toks rewriteDecode(const Toks& toks, Dialect target)
         }
         const std::size_t open = nextSignificant(toks, i + 1);
         const std::size_t close = closingParen(toks, open);
-        std::vector<Toks> args;
+        std::vector<TokenList> args;
         for (Span arg : splitTopLevel(toks, {open + 1, close},
                                       [&](std::size_t k) { return isPunct(toks[k], u","); }))
-            args.push_back(trimmed(rewriteDecode(slice(toks, arg), target)));
+            args.push_back(trimmed(rewriteDecode(slice(toks, arg), spellings)));
         if (args.size() < 3)
             fail(QStringLiteral("DECODE precisa de pelo menos três argumentos."));
         append(out, lex(QStringLiteral("CASE")));
         std::size_t k = 1;
         for (; k + 1 < args.size(); k += 2)
-            append(out, decodeWhen(args[0], args[k], args[k + 1], target));
+            append(out, decodeWhen(args[0], args[k], args[k + 1], spellings));
         if (k < args.size()) {
             append(out, lex(QStringLiteral(" ELSE ")));
             append(out, args[k]);

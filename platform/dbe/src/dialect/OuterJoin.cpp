@@ -7,7 +7,7 @@ namespace dbe::dialect::detail {
 
 namespace {
 
-bool isAnyKeyword(const Tok& tok, std::initializer_list<const char16_t*> words)
+bool isAnyKeyword(const TextToken& tok, std::initializer_list<const char16_t*> words)
 {
     for (const char16_t* word : words)
         if (isKeyword(tok, word))
@@ -17,7 +17,7 @@ bool isAnyKeyword(const Tok& tok, std::initializer_list<const char16_t*> words)
 
 // Index of the first token at depth 0 of the span that `accept` takes, or span.end.
 template <typename Accept>
-std::size_t findTopLevel(const Toks& toks, Span span, Accept accept)
+std::size_t findTopLevel(const TokenList& toks, Span span, Accept accept)
 {
     for (std::size_t i = span.begin; i < span.end; ++i) {
         if (isPunct(toks[i], u"("))
@@ -28,7 +28,7 @@ std::size_t findTopLevel(const Toks& toks, Span span, Accept accept)
     return span.end;
 }
 
-bool hasMarker(const Toks& toks, Span span)
+bool hasMarker(const TokenList& toks, Span span)
 {
     for (std::size_t i = span.begin; i < span.end; ++i)
         if (isJoinMarker(toks, i))
@@ -37,7 +37,7 @@ bool hasMarker(const Toks& toks, Span span)
 }
 
 // The table a marked column belongs to: "O" in "O.CODIGO(+)".
-QString markedTable(const Toks& toks, std::size_t marker)
+QString markedTable(const TokenList& toks, std::size_t marker)
 {
     const std::size_t column = previousSignificant(toks, marker);
     if (column == npos || column < 2 || toks[column].kind != TokenKind::Word
@@ -47,9 +47,9 @@ QString markedTable(const Toks& toks, std::size_t marker)
     return toks[column - 2].text;
 }
 
-Toks withoutMarkers(const Toks& toks)
+TokenList withoutMarkers(const TokenList& toks)
 {
-    Toks out;
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (isJoinMarker(toks, i))
             i = closingParen(toks, i);
@@ -60,16 +60,16 @@ Toks withoutMarkers(const Toks& toks)
 }
 
 // The name the rest of the query uses for a FROM item: its alias, else its table name.
-QString itemName(const Toks& item)
+QString itemName(const TokenList& item)
 {
     const std::size_t last = previousSignificant(item, item.size());
     return last != npos && item[last].kind == TokenKind::Word ? item[last].text : QString();
 }
 
 struct FromItem {
-    Toks text;
+    TokenList text;
     QString name;
-    std::vector<Toks> joinTerms;  // its (+) conditions, markers removed
+    std::vector<TokenList> joinTerms;  // its (+) conditions, markers removed
 };
 
 FromItem* findItem(std::vector<FromItem>& items, const QString& name)
@@ -80,21 +80,21 @@ FromItem* findItem(std::vector<FromItem>& items, const QString& name)
     return nullptr;
 }
 
-std::vector<FromItem> fromItems(const Toks& toks, Span body)
+std::vector<FromItem> fromItems(const TokenList& toks, Span body)
 {
     std::vector<FromItem> items;
     for (Span piece : splitTopLevel(toks, body, [&](std::size_t k) { return isPunct(toks[k], u","); })) {
-        if (findTopLevel(toks, piece, [](const Tok& t) { return isKeyword(t, u"JOIN"); }) < piece.end)
+        if (findTopLevel(toks, piece, [](const TextToken& t) { return isKeyword(t, u"JOIN"); }) < piece.end)
             fail(QStringLiteral(
                 "A junção externa (+) não pode ser combinada com JOIN na mesma cláusula FROM."));
-        const Toks text = trimmed(toks, piece);
+        const TokenList text = trimmed(toks, piece);
         items.push_back({text, itemName(text), {}});
     }
     return items;
 }
 
 // The AND-terms of a WHERE body; the AND of a BETWEEN does not split.
-std::vector<Span> whereTerms(const Toks& toks, Span body)
+std::vector<Span> whereTerms(const TokenList& toks, Span body)
 {
     bool between = false;
     return splitTopLevel(toks, body, [&](std::size_t k) {
@@ -112,7 +112,7 @@ std::vector<Span> whereTerms(const Toks& toks, Span body)
 // True when the join terms of `item` name a table in `pending` other than itself.
 bool dependsOnPending(const FromItem& item, const std::vector<const FromItem*>& pending)
 {
-    for (const Toks& term : item.joinTerms)
+    for (const TokenList& term : item.joinTerms)
         for (std::size_t i = 0; i + 1 < term.size(); ++i)
             if (term[i].kind == TokenKind::Word && isPunct(term[i + 1], u"."))
                 for (const FromItem* other : pending)
@@ -140,13 +140,10 @@ std::vector<const FromItem*> joinOrder(const std::vector<FromItem>& items)
     return order;
 }
 
-Toks joinedFromList(const std::vector<FromItem>& items, Dialect target)
+TokenList joinedFromList(const std::vector<FromItem>& items, const Spellings& spellings)
 {
-    // PostgreSQL's ON sees only the tables before it in the join chain, so no comma
-    // may come before a LEFT JOIN there; SQLite keeps the comma list for its planner.
-    const Toks separator = lex(target == Dialect::SQLite ? QStringLiteral(", ")
-                                                          : QStringLiteral(" CROSS JOIN "));
-    Toks out;
+    const TokenList separator = lex(spellings.unmarkedJoin);
+    TokenList out;
     int unmarked = 0;
     for (const FromItem& item : items) {
         if (!item.joinTerms.empty())
@@ -171,23 +168,25 @@ Toks joinedFromList(const std::vector<FromItem>& items, Dialect target)
 }
 
 // Marks the blanks of [from, to) for removal; comments there stay.
-void dropSpacesFrom(const Toks& toks, std::vector<bool>& drop, std::size_t from, std::size_t to)
+void dropSpacesFrom(const TokenList& toks, std::vector<bool>& drop, std::size_t from, std::size_t to)
 {
     for (std::size_t i = from; i < to; ++i)
         if (toks[i].kind == TokenKind::Space)
             drop[i] = true;
 }
 
-// One SELECT of a query whose WHERE holds (+) terms:
-//   SELECT .. FROM a, b, c WHERE a.x = b.x AND c.y(+) = a.y AND k = 1
-//   -> SELECT .. FROM a CROSS JOIN b LEFT JOIN c ON c.y = a.y WHERE a.x = b.x AND k = 1
-// (SQLite: "FROM a, b LEFT JOIN c ..."). Preconditions: the markers stand only in AND-terms
-// of the WHERE, each term marks columns of one table, the FROM list is a plain comma list
-// and at least one of its tables is unmarked.
-Toks rewriteBranch(const Toks& toks, Span branch, Dialect target)
+// Where the clauses of one SELECT start: its FROM, its WHERE, and what follows the
+// WHERE's conditions (branch.end when nothing does).
+struct Clauses {
+    std::size_t from;
+    std::size_t where;
+    std::size_t whereEnd;
+};
+
+Clauses clausesOf(const TokenList& toks, Span branch)
 {
     const auto keywordIs = [](std::initializer_list<const char16_t*> words) {
-        return [words](const Tok& t) { return isAnyKeyword(t, words); };
+        return [words](const TextToken& t) { return isAnyKeyword(t, words); };
     };
     const std::size_t from = findTopLevel(toks, branch, keywordIs({u"FROM"}));
     const std::size_t where = findTopLevel(toks, {from, branch.end}, keywordIs({u"WHERE"}));
@@ -198,10 +197,37 @@ Toks rewriteBranch(const Toks& toks, Span branch, Dialect target)
         || hasMarker(toks, {whereEnd, branch.end}))
         fail(QStringLiteral(
             "A junção externa (+) só é aceita em condições da cláusula WHERE de um SELECT."));
+    return {from, where, whereEnd};
+}
 
-    std::vector<FromItem> items = fromItems(toks, {from + 1, where});
-    const std::vector<Span> terms = whereTerms(toks, {where + 1, whereEnd});
-    std::vector<bool> drop(toks.size(), false);
+// The one table whose columns a WHERE term marks with (+).
+QString markedTableOf(const TokenList& toks, Span term)
+{
+    QString table;
+    for (std::size_t i = term.begin; i < term.end; ++i) {
+        if (!isJoinMarker(toks, i))
+            continue;
+        const QString marked = markedTable(toks, i);
+        if (!table.isEmpty() && table.compare(marked, Qt::CaseInsensitive) != 0)
+            fail(QStringLiteral("Uma condição com (+) marca mais de uma tabela."));
+        table = marked;
+    }
+    return table;
+}
+
+// The FROM items of one SELECT, each holding the (+) terms of the WHERE that mark it,
+// and the WHERE tokens those terms take with them.
+struct JoinTerms {
+    std::vector<FromItem> items;
+    std::vector<bool> drop;  // by token index
+};
+
+JoinTerms collectJoinTerms(const TokenList& toks, const Clauses& clauses)
+{
+    JoinTerms collected{fromItems(toks, {clauses.from + 1, clauses.where}),
+                        std::vector<bool>(toks.size(), false)};
+    std::vector<bool>& drop = collected.drop;
+    const std::vector<Span> terms = whereTerms(toks, {clauses.where + 1, clauses.whereEnd});
     bool keptAny = false;
     for (std::size_t k = 0; k < terms.size(); ++k) {
         const std::size_t first = nextSignificant(toks, terms[k].begin);
@@ -211,16 +237,8 @@ Toks rewriteBranch(const Toks& toks, Span branch, Dialect target)
         const Span term{first, last + 1};
         const bool joinTerm = hasMarker(toks, term);
         if (joinTerm) {
-            QString table;
-            for (std::size_t i = term.begin; i < term.end; ++i) {
-                if (!isJoinMarker(toks, i))
-                    continue;
-                const QString marked = markedTable(toks, i);
-                if (!table.isEmpty() && table.compare(marked, Qt::CaseInsensitive) != 0)
-                    fail(QStringLiteral("Uma condição com (+) marca mais de uma tabela."));
-                table = marked;
-            }
-            FromItem* item = findItem(items, table);
+            const QString table = markedTableOf(toks, term);
+            FromItem* item = findItem(collected.items, table);
             if (!item)
                 fail(QStringLiteral(
                     "A junção externa (+) marca a tabela %1, que não está na cláusula FROM.").arg(table));
@@ -235,18 +253,24 @@ Toks rewriteBranch(const Toks& toks, Span branch, Dialect target)
         keptAny = keptAny || !joinTerm;
     }
     if (!keptAny) {
-        drop[where] = true;
-        dropSpacesFrom(toks, drop, where + 1, nextSignificant(toks, where + 1));
+        drop[clauses.where] = true;
+        dropSpacesFrom(toks, drop, clauses.where + 1, nextSignificant(toks, clauses.where + 1));
     }
+    return collected;
+}
 
-    Toks out = slice(toks, {branch.begin, from + 1});
-    append(out, slice(toks, {from + 1, nextSignificant(toks, from + 1)}));
-    append(out, joinedFromList(items, target));
-    append(out, slice(toks, {previousSignificant(toks, where) + 1, where}));
+// The SELECT again with its FROM list joined and the collected terms gone from its WHERE.
+TokenList writeBranch(const TokenList& toks, Span branch, const Clauses& clauses,
+                      const JoinTerms& joins, const Spellings& spellings)
+{
+    TokenList out = slice(toks, {branch.begin, clauses.from + 1});
+    append(out, slice(toks, {clauses.from + 1, nextSignificant(toks, clauses.from + 1)}));
+    append(out, joinedFromList(joins.items, spellings));
+    append(out, slice(toks, {previousSignificant(toks, clauses.where) + 1, clauses.where}));
     // Blanks on both sides of a removed stretch collapse into one, a line break preferred.
     bool dropped = false;
-    for (std::size_t i = where; i < branch.end; ++i) {
-        if (drop[i]) {
+    for (std::size_t i = clauses.where; i < branch.end; ++i) {
+        if (joins.drop[i]) {
             dropped = true;
         } else if (dropped && toks[i].kind == TokenKind::Space && out.back().kind == TokenKind::Space) {
             if (toks[i].text.contains(u'\n'))
@@ -259,11 +283,23 @@ Toks rewriteBranch(const Toks& toks, Span branch, Dialect target)
     return out;
 }
 
+// One SELECT of a query whose WHERE holds (+) terms:
+//   SELECT .. FROM a, b, c WHERE a.x = b.x AND c.y(+) = a.y AND k = 1
+//   -> SELECT .. FROM a CROSS JOIN b LEFT JOIN c ON c.y = a.y WHERE a.x = b.x AND k = 1
+// (SQLite: "FROM a, b LEFT JOIN c ..."). Preconditions: the markers stand only in AND-terms
+// of the WHERE, each term marks columns of one table, the FROM list is a plain comma list
+// and at least one of its tables is unmarked.
+TokenList rewriteBranch(const TokenList& toks, Span branch, const Spellings& spellings)
+{
+    const Clauses clauses = clausesOf(toks, branch);
+    return writeBranch(toks, branch, clauses, collectJoinTerms(toks, clauses), spellings);
+}
+
 // Rewrites the queries inside every parenthesised group first, then each SELECT of this
 // level's UNION/INTERSECT/MINUS chain that carries markers.
-Toks rewriteQuery(const Toks& toks, Dialect target)
+TokenList rewriteQuery(const TokenList& toks, const Spellings& spellings)
 {
-    Toks work;
+    TokenList work;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (!isPunct(toks[i], u"(")) {
             work.push_back(toks[i]);
@@ -274,7 +310,7 @@ Toks rewriteQuery(const Toks& toks, Dialect target)
             append(work, slice(toks, {i, close + 1}));
         } else {
             work.push_back(toks[i]);
-            append(work, rewriteQuery(slice(toks, {i + 1, close}), target));
+            append(work, rewriteQuery(slice(toks, {i + 1, close}), spellings));
             work.push_back(toks[close]);
         }
         i = close;
@@ -285,11 +321,11 @@ Toks rewriteQuery(const Toks& toks, Dialect target)
     const std::vector<Span> branches = splitTopLevel(work, {0, work.size()}, [&](std::size_t k) {
         return isAnyKeyword(work[k], {u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT"});
     });
-    Toks out;
+    TokenList out;
     for (std::size_t b = 0; b < branches.size(); ++b) {
         if (b > 0)
             out.push_back(work[branches[b].begin - 1]);
-        append(out, hasMarker(work, branches[b]) ? rewriteBranch(work, branches[b], target)
+        append(out, hasMarker(work, branches[b]) ? rewriteBranch(work, branches[b], spellings)
                                                  : slice(work, branches[b]));
     }
     return out;
@@ -298,9 +334,9 @@ Toks rewriteQuery(const Toks& toks, Dialect target)
 }  // namespace
 
 // The Oracle outer join "(+)" -> ANSI LEFT JOIN, in every SELECT of the statement.
-Toks ansiOuterJoins(const Toks& toks, Dialect target)
+TokenList ansiOuterJoins(const TokenList& toks, const Spellings& spellings)
 {
-    return rewriteQuery(toks, target);
+    return rewriteQuery(toks, spellings);
 }
 
 }  // namespace dbe::dialect::detail

@@ -1,4 +1,6 @@
-#include "dbe/dialect/Oracle.h"
+#include "dbe/dialect/Parameters.h"
+
+#include "Spellings.h"
 #include "dbe/dialect/Tokenizer.h"
 
 namespace dbe::dialect {
@@ -35,7 +37,7 @@ QStringList scanParameters(const QString& text)
 
 Positional toPositional(const QString& backendSql, Dialect target)
 {
-    const QChar marker = target == Dialect::SQLite ? u'?' : u'$';
+    const QChar marker = detail::spellingsFor(target).parameterMarker;
     Positional result;
     result.sql.reserve(backendSql.size());
     for (const Token& token : tokenize(backendSql)) {

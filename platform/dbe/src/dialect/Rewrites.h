@@ -3,33 +3,34 @@
 // The named rewrites of the Oracle dialect adapter, each over one statement's tokens.
 // Their before/after examples and preconditions are at their definitions.
 
+#include "Spellings.h"
 #include "TokenList.h"
-#include "dbe/dialect/Oracle.h"
 
 #include <QStringList>
 
 namespace dbe::dialect::detail {
 
 // Expressions (Expressions.cpp)
-Toks renameNvl(const Toks& toks);
-Toks replaceSysdate(const Toks& toks, Dialect target);
-Toks replaceRowid(const Toks& toks, Dialect target);
-Toks mapQualifiedNames(const Toks& toks, const Options& options);
-Toks rewriteDecode(const Toks& toks, Dialect target);
+TokenList renameNvl(const TokenList& toks);
+TokenList replaceSysdate(const TokenList& toks, const Spellings& spellings);
+TokenList replaceRowid(const TokenList& toks, const Spellings& spellings);
+TokenList mapQualifiedNames(const TokenList& toks, const QStringList& emulatedSchemas,
+                            const Spellings& spellings);
+TokenList rewriteDecode(const TokenList& toks, const Spellings& spellings);
 
 // Joins (OuterJoin.cpp)
-Toks ansiOuterJoins(const Toks& toks, Dialect target);
+TokenList ansiOuterJoins(const TokenList& toks, const Spellings& spellings);
 
 // Statements (Statements.cpp)
-Toks removeFromDual(const Toks& toks);
-Toks addDeleteFrom(const Toks& toks);
-Toks aliasDerivedTables(const Toks& toks, Dialect target);
-Toks dropTrailingSemicolon(const Toks& toks);
-bool isSetRoleWithPassword(const Toks& toks);
-QStringList translateSetRole(const Toks& toks, Dialect target);
-bool isBlock(const Toks& toks);
-std::vector<Toks> blockStatements(const Toks& toks);
-bool isProcedureCall(const Toks& toks);
-Toks procedureCallAsSelect(const Toks& toks);
+TokenList removeFromDual(const TokenList& toks);
+TokenList addDeleteFrom(const TokenList& toks);
+TokenList aliasDerivedTables(const TokenList& toks, const Spellings& spellings);
+TokenList dropTrailingSemicolon(const TokenList& toks);
+bool isSetRoleWithPassword(const TokenList& toks);
+QStringList translateSetRole(const TokenList& toks, const Spellings& spellings);
+bool isBlock(const TokenList& toks);
+std::vector<TokenList> blockStatements(const TokenList& toks);
+bool isProcedureCall(const TokenList& toks);
+TokenList procedureCallAsSelect(const TokenList& toks);
 
 }  // namespace dbe::dialect::detail

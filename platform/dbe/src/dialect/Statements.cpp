@@ -6,7 +6,7 @@ namespace dbe::dialect::detail {
 
 namespace {
 
-std::vector<std::size_t> significantIndices(const Toks& toks)
+std::vector<std::size_t> significantIndices(const TokenList& toks)
 {
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < toks.size(); ++i)
@@ -15,13 +15,13 @@ std::vector<std::size_t> significantIndices(const Toks& toks)
     return indices;
 }
 
-bool startsWith(const Toks& toks, QStringView word)
+bool startsWith(const TokenList& toks, QStringView word)
 {
     const std::size_t first = nextSignificant(toks, 0);
     return first < toks.size() && isKeyword(toks[first], word);
 }
 
-bool endsClauseAfterDual(const Tok& tok)
+bool endsClauseAfterDual(const TextToken& tok)
 {
     static const char16_t* const keywords[] = {u"WHERE", u"UNION", u"INTERSECT", u"MINUS",
                                                u"EXCEPT", u"ORDER", u"GROUP", u"HAVING"};
@@ -35,7 +35,7 @@ bool endsClauseAfterDual(const Tok& tok)
 
 // The password of SET ROLE as SQL text: a parameter or a string literal as written, an
 // unquoted word as a string literal of its exact case.
-QString passwordOperand(const Tok& tok)
+QString passwordOperand(const TextToken& tok)
 {
     if (tok.kind == TokenKind::Parameter || tok.kind == TokenKind::String)
         return tok.text;
@@ -48,9 +48,9 @@ QString passwordOperand(const Tok& tok)
 
 // SELECT 1 FROM DUAL WHERE x -> SELECT 1 WHERE x (both backends select without FROM).
 // DUAL must end its FROM clause: an alias or a further table after it is refused.
-Toks removeFromDual(const Toks& toks)
+TokenList removeFromDual(const TokenList& toks)
 {
-    Toks out;
+    TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
         const std::size_t dual = nextSignificant(toks, i + 1);
         const bool fromDual = isKeyword(toks[i], u"FROM") && dual < toks.size()
@@ -74,7 +74,7 @@ Toks removeFromDual(const Toks& toks)
 }
 
 // DELETE t WHERE c -> DELETE FROM t WHERE c; DELETE t -> DELETE FROM t.
-Toks addDeleteFrom(const Toks& toks)
+TokenList addDeleteFrom(const TokenList& toks)
 {
     const std::size_t keyword = nextSignificant(toks, 0);
     if (keyword >= toks.size() || !isKeyword(toks[keyword], u"DELETE"))
@@ -82,7 +82,7 @@ Toks addDeleteFrom(const Toks& toks)
     const std::size_t next = nextSignificant(toks, keyword + 1);
     if (next < toks.size() && isKeyword(toks[next], u"FROM"))
         return toks;
-    Toks out = slice(toks, {0, keyword + 1});
+    TokenList out = slice(toks, {0, keyword + 1});
     append(out, lex(QStringLiteral(" FROM")));
     append(out, slice(toks, {keyword + 1, toks.size()}));
     return out;
@@ -90,7 +90,7 @@ Toks addDeleteFrom(const Toks& toks)
 
 // SELECT 1; -> SELECT 1. A second statement after the ';' is refused: outside a block
 // the text holds one statement.
-Toks dropTrailingSemicolon(const Toks& toks)
+TokenList dropTrailingSemicolon(const TokenList& toks)
 {
     const std::vector<Span> pieces =
         splitTopLevel(toks, {0, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
@@ -100,12 +100,12 @@ Toks dropTrailingSemicolon(const Toks& toks)
                 "O texto traz mais de um comando SQL; use um bloco BEGIN ... END."));
     if (pieces.size() == 1)
         return toks;
-    Toks out = slice(toks, pieces[0]);
+    TokenList out = slice(toks, pieces[0]);
     append(out, slice(toks, {pieces[0].end + 1, toks.size()}));
     return out;
 }
 
-bool isSetRoleWithPassword(const Toks& toks)
+bool isSetRoleWithPassword(const TokenList& toks)
 {
     const std::vector<std::size_t> words = significantIndices(toks);
     if (words.size() < 2 || !isKeyword(toks[words[0]], u"SET") || !isKeyword(toks[words[1]], u"ROLE"))
@@ -121,9 +121,9 @@ bool isSetRoleWithPassword(const Toks& toks)
 //   PostgreSQL: SELECT set_role('r', p); SET ROLE r
 // p may be a parameter, a string literal or an unquoted word. The messages never quote
 // the statement: it may hold the password.
-QStringList translateSetRole(const Toks& toks, Dialect target)
+QStringList translateSetRole(const TokenList& toks, const Spellings& spellings)
 {
-    const Toks clean = dropTrailingSemicolon(toks);
+    const TokenList clean = dropTrailingSemicolon(toks);
     const std::vector<std::size_t> words = significantIndices(clean);
     const bool shaped = words.size() == 6 && clean[words[2]].kind == TokenKind::Word
         && isKeyword(clean[words[3]], u"IDENTIFIED") && isKeyword(clean[words[4]], u"BY");
@@ -132,26 +132,26 @@ QStringList translateSetRole(const Toks& toks, Dialect target)
         fail(QStringLiteral("SET ROLE em forma não suportada: use SET ROLE papel IDENTIFIED BY senha."));
     const QString role = clean[words[2]].text;
     QStringList statements{QStringLiteral("SELECT set_role('%1', %2)").arg(role, password)};
-    if (target == Dialect::PostgreSQL)
+    if (spellings.switchesRoleBySetRole)
         statements.append(QStringLiteral("SET ROLE ") + role);
     return statements;
 }
 
-bool isBlock(const Toks& toks)
+bool isBlock(const TokenList& toks)
 {
     return startsWith(toks, u"BEGIN");
 }
 
 // BEGIN s1; s2; END; -> [s1, s2] (each trimmed, in order).
-std::vector<Toks> blockStatements(const Toks& toks)
+std::vector<TokenList> blockStatements(const TokenList& toks)
 {
     const std::size_t begin = nextSignificant(toks, 0);
     const std::vector<Span> pieces = splitTopLevel(
         toks, {begin + 1, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
-    std::vector<Toks> statements;
+    std::vector<TokenList> statements;
     bool ended = false;
     for (Span piece : pieces) {
-        const Toks statement = trimmed(toks, piece);
+        const TokenList statement = trimmed(toks, piece);
         const std::vector<std::size_t> words = significantIndices(statement);
         if (words.empty())
             continue;
@@ -170,7 +170,7 @@ std::vector<Toks> blockStatements(const Toks& toks)
 }
 
 // name, name(args), s.p.f(args): a procedure call of a block.
-bool isProcedureCall(const Toks& toks)
+bool isProcedureCall(const TokenList& toks)
 {
     const std::size_t first = nextSignificant(toks, 0);
     return first < toks.size() && toks[first].kind == TokenKind::Word
@@ -180,9 +180,9 @@ bool isProcedureCall(const Toks& toks)
 // ORVEK.SET_NLS_PARAMETERS -> SELECT orvek.set_nls_parameters()
 // ORVEK.PKG_ORVEK.SET_EMPRESA(:empresa) -> SELECT orvek.pkg_orvek.set_empresa(:empresa)
 // The name is lower-cased here and mapped later like any qualified name.
-Toks procedureCallAsSelect(const Toks& toks)
+TokenList procedureCallAsSelect(const TokenList& toks)
 {
-    Toks out = lex(QStringLiteral("SELECT "));
+    TokenList out = lex(QStringLiteral("SELECT "));
     std::size_t i = nextSignificant(toks, 0);
     for (; i < toks.size() && !isTrivia(toks[i]) && !isPunct(toks[i], u"("); ++i)
         out.push_back({toks[i].kind, toks[i].text.toLower()});
@@ -201,7 +201,7 @@ namespace dbe::dialect::detail {
 namespace {
 
 // Tokens after a derived table that show it has no alias.
-bool endsDerivedTable(const Toks& toks, std::size_t i)
+bool endsDerivedTable(const TokenList& toks, std::size_t i)
 {
     static const char16_t* const keywords[] = {u"WHERE", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT",
                                                u"ORDER", u"GROUP", u"HAVING", u"JOIN",  u"LEFT",
@@ -222,11 +222,11 @@ bool endsDerivedTable(const Toks& toks, std::size_t i)
 //          -> SELECT * FROM (SELECT a FROM t) dbe_sub1 WHERE a = 1
 // Oracle lets a sub-select in FROM (or after JOIN) go without an alias; PostgreSQL 15
 // requires one. A sub-select already followed by an alias is left alone.
-Toks aliasDerivedTables(const Toks& toks, Dialect target)
+TokenList aliasDerivedTables(const TokenList& toks, const Spellings& spellings)
 {
-    if (target != Dialect::PostgreSQL)
+    if (!spellings.aliasesDerivedTables)
         return toks;
-    Toks out;
+    TokenList out;
     std::vector<std::size_t> pendingAlias;  // ')' indices that get an alias
     for (std::size_t i = 0; i < toks.size(); ++i) {
         if (!isPunct(toks[i], u"("))

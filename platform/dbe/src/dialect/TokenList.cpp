@@ -4,61 +4,61 @@
 
 namespace dbe::dialect::detail {
 
-Toks lex(const QString& text)
+TokenList lex(const QString& text)
 {
-    Toks toks;
+    TokenList toks;
     for (const Token& token : tokenize(text))
         toks.push_back({token.kind, text.mid(token.start, token.length)});
     return toks;
 }
 
-QString render(const Toks& toks)
+QString render(const TokenList& toks)
 {
     QString out;
-    for (const Tok& tok : toks)
+    for (const TextToken& tok : toks)
         out += tok.text;
     return out;
 }
 
-Toks slice(const Toks& toks, Span span)
+TokenList slice(const TokenList& toks, Span span)
 {
-    return Toks(toks.begin() + span.begin, toks.begin() + span.end);
+    return TokenList(toks.begin() + span.begin, toks.begin() + span.end);
 }
 
-void append(Toks& out, const Toks& more)
+void append(TokenList& out, const TokenList& more)
 {
     out.insert(out.end(), more.begin(), more.end());
 }
 
-bool isTrivia(const Tok& tok)
+bool isTrivia(const TextToken& tok)
 {
     return tok.kind == TokenKind::Space || tok.kind == TokenKind::LineComment
         || tok.kind == TokenKind::BlockComment;
 }
 
-bool isKeyword(const Tok& tok, QStringView word)
+bool isKeyword(const TextToken& tok, QStringView word)
 {
     return tok.kind == TokenKind::Word && tok.text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
-bool isPunct(const Tok& tok, QStringView punct)
+bool isPunct(const TextToken& tok, QStringView punct)
 {
     return tok.kind == TokenKind::Punct && tok.text == punct;
 }
 
-bool followsDot(const Toks& toks, std::size_t i)
+bool followsDot(const TokenList& toks, std::size_t i)
 {
     return i > 0 && isPunct(toks[i - 1], u".");
 }
 
-std::size_t nextSignificant(const Toks& toks, std::size_t i)
+std::size_t nextSignificant(const TokenList& toks, std::size_t i)
 {
     while (i < toks.size() && isTrivia(toks[i]))
         ++i;
     return i;
 }
 
-std::size_t previousSignificant(const Toks& toks, std::size_t i)
+std::size_t previousSignificant(const TokenList& toks, std::size_t i)
 {
     while (i > 0) {
         --i;
@@ -68,7 +68,7 @@ std::size_t previousSignificant(const Toks& toks, std::size_t i)
     return npos;
 }
 
-std::size_t closingParen(const Toks& toks, std::size_t open)
+std::size_t closingParen(const TokenList& toks, std::size_t open)
 {
     int depth = 0;
     for (std::size_t i = open; i < toks.size(); ++i) {
@@ -80,7 +80,7 @@ std::size_t closingParen(const Toks& toks, std::size_t open)
     fail(QStringLiteral("Parêntese aberto sem o fechamento correspondente no comando SQL."));
 }
 
-Toks trimmed(const Toks& toks, Span span)
+TokenList trimmed(const TokenList& toks, Span span)
 {
     std::size_t begin = span.begin;
     std::size_t end = span.end;
@@ -88,13 +88,13 @@ Toks trimmed(const Toks& toks, Span span)
         ++begin;
     while (end > begin && toks[end - 1].kind == TokenKind::Space)
         --end;
-    Toks out = slice(toks, {begin, end});
+    TokenList out = slice(toks, {begin, end});
     if (!out.empty() && out.back().kind == TokenKind::LineComment)
         out.push_back({TokenKind::Space, QStringLiteral("\n")});
     return out;
 }
 
-std::size_t afterNameOrCall(const Toks& toks, std::size_t i)
+std::size_t afterNameOrCall(const TokenList& toks, std::size_t i)
 {
     while (i + 2 < toks.size() && isPunct(toks[i + 1], u".") && toks[i + 2].kind == TokenKind::Word)
         i += 2;
@@ -104,7 +104,7 @@ std::size_t afterNameOrCall(const Toks& toks, std::size_t i)
     return i + 1;
 }
 
-bool isJoinMarker(const Toks& toks, std::size_t open)
+bool isJoinMarker(const TokenList& toks, std::size_t open)
 {
     if (!isPunct(toks[open], u"("))
         return false;

@@ -1,3 +1,5 @@
+#include "dbe/dialect/Oracle.h"
+
 #include "Rewrites.h"
 
 namespace dbe::dialect {
@@ -8,29 +10,30 @@ using namespace detail;
 
 // One statement (not a block) through every rewrite, in an order where each sees the
 // shapes it expects: joins before names change, DECODE after its arguments are mapped.
-QString translateStatement(const Toks& statement, const Options& options)
+QString translateStatement(const TokenList& statement, const Options& options)
 {
-    Toks toks = dropTrailingSemicolon(statement);
-    toks = ansiOuterJoins(toks, options.target);
+    const Spellings& spellings = spellingsFor(options.target);
+    TokenList toks = dropTrailingSemicolon(statement);
+    toks = ansiOuterJoins(toks, spellings);
     toks = removeFromDual(toks);
-    toks = mapQualifiedNames(toks, options);
+    toks = mapQualifiedNames(toks, options.emulatedSchemas, spellings);
     toks = renameNvl(toks);
-    toks = replaceSysdate(toks, options.target);
-    toks = replaceRowid(toks, options.target);
-    toks = rewriteDecode(toks, options.target);
+    toks = replaceSysdate(toks, spellings);
+    toks = replaceRowid(toks, spellings);
+    toks = rewriteDecode(toks, spellings);
     toks = addDeleteFrom(toks);
-    toks = aliasDerivedTables(toks, options.target);
+    toks = aliasDerivedTables(toks, spellings);
     return render(toks);
 }
 
-QString firstWord(const Toks& toks)
+QString firstWord(const TokenList& toks)
 {
     const std::size_t first = nextSignificant(toks, 0);
     return first < toks.size() && toks[first].kind == TokenKind::Word ? toks[first].text.toUpper()
                                                                        : QStringLiteral("?");
 }
 
-QString translateBlockStatement(const Toks& statement, const Options& options)
+QString translateBlockStatement(const TokenList& statement, const Options& options)
 {
     const QString keyword = firstWord(statement);
     if (keyword == u"DELETE" || keyword == u"INSERT" || keyword == u"UPDATE")
@@ -44,13 +47,13 @@ QString translateBlockStatement(const Toks& statement, const Options& options)
 
 QStringList translate(const QString& oracleSql, const Options& options)
 {
-    const Toks toks = lex(oracleSql);
+    const TokenList toks = lex(oracleSql);
     if (isSetRoleWithPassword(toks))
-        return translateSetRole(toks, options.target);
+        return translateSetRole(toks, spellingsFor(options.target));
     if (!isBlock(toks))
         return {translateStatement(toks, options)};
     QStringList statements;
-    for (const Toks& statement : blockStatements(toks))
+    for (const TokenList& statement : blockStatements(toks))
         statements.append(translateBlockStatement(statement, options));
     return statements;
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace dbe {
+
+// The SQL a backend speaks.
+enum class Dialect { SQLite, PostgreSQL };
+
+}  // namespace dbe
