@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "dbe/dialect/Oracle.h"
+#include "dbe/dialect/Parameters.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The tokenizer and parameter scanners on any text: every character belongs to exactly one
 // token, in order, and each positional placeholder names a parameter.
 
-#include "dbe/dialect/Oracle.h"
+#include "dbe/dialect/Parameters.h"
 #include "dbe/dialect/Tokenizer.h"
 
 #include <QString>
