@@ -6,6 +6,7 @@
 #include "PgTestDatabase.h"
 
 #include "core/Errors.h"
+#include "core/IsoDate.h"
 #include "dbe/Driver.h"
 #include "server_sqlite/SqliteServer.h"
 
@@ -80,7 +81,7 @@ private:
 
 Value day(const char* iso) {
     core::DateTime d;
-    EXPECT_TRUE(dbe::parseIso(QString::fromLatin1(iso), d)) << iso;
+    EXPECT_TRUE(core::parseIso(QString::fromLatin1(iso), d)) << iso;
     return Value::dateTime(d);
 }
 
