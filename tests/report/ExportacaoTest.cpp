@@ -105,7 +105,7 @@ protected:
             if (t.font->pointSizeF() == 7 && !t.font->bold()) {
                 if (data.match(t.text).hasMatch())
                     linhas.push_back({t.text});
-                else if (t.alignment == reporting::Alignment::Right && !linhas.empty())
+                else if (std::abs(t.origin.x() + t.width - t.box.right()) < 1e-3 && !linhas.empty())  // right-aligned
                     linhas.back() << t.text;
             }
         }
