@@ -54,6 +54,9 @@ public:
     // The summary figures of every group of the open report's criteria, from Q_Resumos:
     // the same figures resumo() gives, one statement for the whole report.
     std::map<ChaveResumo, FigurasResumo> resumos();
+    // The figures of a group of the run under way: fetched with the others before the
+    // first page, or from resumo() for a group the fetch did not see.
+    FigurasResumo resumoDoGrupo(int material, int almoxarifado, double empresa);
 
     // The criteria of the run the handlers read.
     CriteriosMovimentacao criterios;

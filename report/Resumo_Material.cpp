@@ -112,17 +112,20 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
     return figuras;
 }
 
+// A group the fetch did not see (a movement recorded while the report ran) is read on its
+// own.
+FigurasResumo RelatorioMovimentacao::resumoDoGrupo(int material, int almoxarifado, double empresa)
+{
+    const auto achado = resumosDaExecucao.find(ChaveResumo{almoxarifado, material, empresa});
+    return achado != resumosDaExecucao.end() ? achado->second : resumo(material, almoxarifado, empresa);
+}
+
 void RelatorioMovimentacao::ppGroupFooterBand2BeforePrint()
 {
     const reporting::Row& linha = ppReport1.row();
-    const int almoxarifado = linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt();
-    const int material = linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt();
-    const double empresa = linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble();
-    // A group the fetch did not see (a movement recorded while the report ran) is read
-    // on its own.
-    const auto achado = resumosDaExecucao.find(ChaveResumo{almoxarifado, material, empresa});
-    const FigurasResumo f =
-        achado != resumosDaExecucao.end() ? achado->second : resumo(material, almoxarifado, empresa);
+    const FigurasResumo f = resumoDoGrupo(linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt(),
+                                          linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt(),
+                                          linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
     ppLabel23->caption = figura(f.quantidadeAnterior);
     ppLabel27->caption = figura(f.valorAnterior);
     ppLabel24->caption = figura(f.quantidadeEntradas);
