@@ -105,7 +105,7 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
     if (destino.precisaResumo())
         relatorio.ppReport1BeforePrint();
     const auto fechaMaterial = [&](const Movimento& m) {
-        destino.fechaMaterial(m, destino.precisaResumo() ? relatorio.resumo(m.material, m.almoxarifado, m.empresa)
+        destino.fechaMaterial(m, destino.precisaResumo() ? relatorio.resumoDoGrupo(m.material, m.almoxarifado, m.empresa)
                                                          : FigurasResumo{});
     };
     Leitor leitor(q);

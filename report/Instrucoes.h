@@ -8,3 +8,4 @@ QString sql_Q_Saldo_Anterior();
 QString sql_Q_Saldo_Atual();
 QString sql_Q_Entradas();
 QString sql_Q_Saidas();
+QString sql_Q_Resumos();

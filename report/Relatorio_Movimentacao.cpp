@@ -91,7 +91,7 @@ void RelatorioMovimentacao::Q_RelatorioBeforeOpen(dbe::Query& sender)
 void RelatorioMovimentacao::ppReport1BeforePrint()
 {
     x = 1;
-    periodoDoResumo();
+    iniciaResumos();
     // The logo is read once per report object.
     if (ppImage2->visible && ppImage2Tag == 0) {
         ppImage2Tag = 1;

@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <functional>
+#include <map>
+#include <tuple>
 
 namespace reporting {
 class Image;
@@ -47,6 +49,14 @@ public:
 
     // The summary figures of a material in a warehouse, from the four statements.
     FigurasResumo resumo(int material, int almoxarifado, double empresa);
+    // Warehouse, material and company of a summary.
+    using ChaveResumo = std::tuple<int, int, double>;
+    // The summary figures of every group of the open report's criteria, from Q_Resumos:
+    // the same figures resumo() gives, one statement for the whole report.
+    std::map<ChaveResumo, FigurasResumo> resumos();
+    // The figures of a group of the run under way: fetched with the others before the
+    // first page, or from resumo() for a group the fetch did not see.
+    FigurasResumo resumoDoGrupo(int material, int almoxarifado, double empresa);
 
     // The criteria of the run the handlers read.
     CriteriosMovimentacao criterios;
@@ -63,6 +73,8 @@ public:
     dbe::Query Q_Saldo_Atual;
     dbe::Query Q_Entradas;
     dbe::Query Q_Saidas;
+    // The figures of every group at once (see resumos()).
+    dbe::Query Q_Resumos;
 
     // Report elements the handlers change.
     reporting::Image* ppImage2 = nullptr;
@@ -92,5 +104,9 @@ public:
 private:
     void montaRelatorio();
     void preparaResumo();
-    void periodoDoResumo();
+    void iniciaResumos();
+    FigurasResumo fechaResumo(FigurasResumo f, double estoqueAtual, double valorAtual) const;
+
+    // The figures of the run being laid out, filled before its first page.
+    std::map<ChaveResumo, FigurasResumo> resumosDaExecucao;
 };

@@ -23,10 +23,15 @@ void RelatorioMovimentacao::preparaResumo()
     Q_Saldo_Atual.setText(sql_Q_Saldo_Atual());
     Q_Entradas.setText(sql_Q_Entradas());
     Q_Saidas.setText(sql_Q_Saidas());
+    Q_Resumos.setText(sql_Q_Resumos());
+    // The groups are the report's: the same criteria narrow both statements.
+    Q_Resumos.beforeOpen = [this](dbe::Query& sender) { Q_RelatorioBeforeOpen(sender); };
 }
 
 // The period is the same for every group of a run: bound once, before the first group.
-void RelatorioMovimentacao::periodoDoResumo()
+// Then every group's figures are fetched at once: one round trip for the report instead
+// of four a group, which on a remote server cost more than the rest of the report.
+void RelatorioMovimentacao::iniciaResumos()
 {
     const core::DateTime inicio = criterios.dataInicial;
     const core::DateTime fim = criterios.dataFinal;
@@ -36,6 +41,22 @@ void RelatorioMovimentacao::periodoDoResumo()
         q->paramByName(QStringLiteral("data_inicial")).setDate(inicio);
         q->paramByName(QStringLiteral("data_final")).setDate(fim);
     }
+    resumosDaExecucao = resumos();
+}
+
+// Ticked: the server's stock and average cost at the last day; otherwise the balance
+// carried through the period's movements. A negative value shows as 0.
+FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, double estoqueAtual, double valorAtual) const
+{
+    f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
+    f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
+    if (criterios.custoMedio) {
+        f.quantidadeAtual = estoqueAtual;
+        f.valorAtual = valorAtual;  // null reads 0
+    }
+    if (f.valorAtual < 0)
+        f.valorAtual = 0;
+    return f;
 }
 
 FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, double empresa)
@@ -59,26 +80,52 @@ FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, doub
     f.valorEntradas = Q_Entradas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
     f.quantidadeSaidas = Q_Saidas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     f.valorSaidas = Q_Saidas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+    return fechaResumo(f, Q_Saldo_Atual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat(),
+                       Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")).asFloat());
+}
 
-    // Ticked: the server's stock and average cost at the last day; otherwise the balance
-    // carried through the period's movements.
-    f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
-    f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
-    if (criterios.custoMedio) {
-        f.quantidadeAtual = Q_Saldo_Atual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat();
-        f.valorAtual = Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")).asFloat();  // null reads 0
+// Q_Resumos gives the four statements' columns for every warehouse, material and company
+// with a movement the report lists: the figures of each group are those of resumo().
+std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentacao::resumos()
+{
+    Q_Resumos.close();
+    Q_Resumos.paramByName(QStringLiteral("Operacao")).setString(criterios.operacao);
+    Q_Resumos.paramByName(QStringLiteral("Data_Inicial")).setDate(criterios.dataInicial);
+    Q_Resumos.paramByName(QStringLiteral("Data_Final")).setDate(criterios.dataFinal);
+    Q_Resumos.open();
+    const auto coluna = [this](const char* nome) { return Q_Resumos.fieldByName(QLatin1String(nome)).asFloat(); };
+    std::map<ChaveResumo, FigurasResumo> figuras;
+    for (; !Q_Resumos.eof(); Q_Resumos.next()) {
+        FigurasResumo f;
+        f.quantidadeAnterior = coluna("ESTOQUE_ANTERIOR");
+        f.valorAnterior = coluna("VALOR_ANTERIOR");
+        f.quantidadeEntradas = coluna("QUANTIDADE_ENTRADAS");
+        f.valorEntradas = coluna("VALOR_ENTRADAS");
+        f.quantidadeSaidas = coluna("QUANTIDADE_SAIDAS");
+        f.valorSaidas = coluna("VALOR_SAIDAS");
+        const ChaveResumo chave{Q_Resumos.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger(),
+                                Q_Resumos.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger(),
+                                coluna("CODIGO_EMPRESA")};
+        figuras[chave] = fechaResumo(f, coluna("ESTOQUE_ATUAL"), coluna("VALOR_ATUAL"));
     }
-    if (f.valorAtual < 0)
-        f.valorAtual = 0;
-    return f;
+    Q_Resumos.close();
+    return figuras;
+}
+
+// A group the fetch did not see (a movement recorded while the report ran) is read on its
+// own.
+FigurasResumo RelatorioMovimentacao::resumoDoGrupo(int material, int almoxarifado, double empresa)
+{
+    const auto achado = resumosDaExecucao.find(ChaveResumo{almoxarifado, material, empresa});
+    return achado != resumosDaExecucao.end() ? achado->second : resumo(material, almoxarifado, empresa);
 }
 
 void RelatorioMovimentacao::ppGroupFooterBand2BeforePrint()
 {
     const reporting::Row& linha = ppReport1.row();
-    const FigurasResumo f = resumo(linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt(),
-                                   linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt(),
-                                   linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
+    const FigurasResumo f = resumoDoGrupo(linha.value(QStringLiteral("CODIGO_MATERIAL")).toInt(),
+                                          linha.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toInt(),
+                                          linha.value(QStringLiteral("CODIGO_EMPRESA")).toDouble());
     ppLabel23->caption = figura(f.quantidadeAnterior);
     ppLabel27->caption = figura(f.valorAnterior);
     ppLabel24->caption = figura(f.quantidadeEntradas);

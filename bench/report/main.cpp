@@ -159,15 +159,19 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         if (pagina == 1 && abertura < 0)
             abertura = relogio.elapsed();
     };
-    // The per-material summary (its four statements a group) timed apart, inside every run.
+    // The per-material summary timed apart, inside every run: the fetch of every group's
+    // figures before the first page, and each group's band.
     QElapsedTimer relogioResumo;
     qint64 resumo = 0;  // microseconds
-    reporting::Band& rodapeMaterial = relatorio.ppReport1.groups().back()->footer;
-    rodapeMaterial.beforePrint = [&, original = rodapeMaterial.beforePrint] {
-        relogioResumo.start();
-        original();
-        resumo += relogioResumo.nsecsElapsed() / 1000;  // a group takes well under a millisecond
+    const auto cronometra = [&](std::function<void()>& manipulador) {
+        manipulador = [&, original = manipulador] {
+            relogioResumo.start();
+            original();
+            resumo += relogioResumo.nsecsElapsed() / 1000;  // a group takes well under a millisecond
+        };
     };
+    cronometra(relatorio.ppReport1.beforePrint);
+    cronometra(relatorio.ppReport1.groups().back()->footer.beforePrint);
     zeraPico();
     relogio.start();
     const Execucao primeira = executa(relatorio, criterios, pdf, FormatoSaida::Pdf, primeiraPagina);
