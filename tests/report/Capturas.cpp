@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Viewer.h"
+#include "server_sqlite/SqliteServer.h"
 #include "widgets/CodeEdit.h"
 #include "widgets/DateEdit.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     }
     const QDir pasta(QString::fromLocal8Bit(argv[1]));
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    orvek::server::registerSqliteServer();
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
     core::Application::instance().setErrorHandler([](QObject*, const core::Error& erro) {
