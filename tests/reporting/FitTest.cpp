@@ -82,7 +82,8 @@ TEST(TextFitTest, PageNumbersGrowLeftwardsAndStayOnThePaperOnEveryPage) {
     ASSERT_EQ(document.pageCount(), 1200);
     EXPECT_EQ(layoutFaults(document, kMargins), QStringList());
     for (int number : {1, 9, 10, 358, 1200}) {
-        const TextItem* text = findText(document.page(number - 1), QStringLiteral("Página %1 de 1200").arg(number));
+        const Page page = document.page(number - 1);
+        const TextItem* text = findText(page, QStringLiteral("Página %1 de 1200").arg(number));
         ASSERT_NE(text, nullptr) << number;
         EXPECT_NEAR(text->origin.x() + text->width, 95, 1e-9) << number;
         EXPECT_EQ(text->font->pointSizeF(), 8) << number;
