@@ -15,6 +15,7 @@
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Session.h"
+#include "BenchRun.h"
 #include "server_sqlite/SqliteServer.h"
 #include "widgets/DataGrid.h"
 
@@ -23,9 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,17 +184,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    QStringList backends;
-    if (comSqlite)
-        backends << QStringLiteral("sqlite");
-    if (!pgAdmin.isEmpty())
-        backends << QStringLiteral("postgresql");
-
-    QTemporaryDir pasta;
-    const QString senha = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
-    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", senha.toUtf8());
-    orvek::server::registerSqliteServer();
+    const QStringList backends = orvek::bench::backends(comSqlite, pgAdmin);
+    const orvek::bench::ThrowawayRun ambiente;
+    const QString pasta = ambiente.folder();
+    const QString& senha = ambiente.rolePassword();
     {
         // The lookup opens from the painted criteria window: the process has its fonts and
         // style loaded before the first lookup, as here.
@@ -205,8 +197,8 @@ int main(int argc, char** argv)
     }
     try {
         for (const QString& backend : backends) {
-            const Catalogo catalogo(backend, materiais, pgAdmin, pasta.path(), senha);
-            TDataModule_Library dataModule(pasta.path());
+            const Catalogo catalogo(backend, materiais, pgAdmin, pasta, senha);
+            TDataModule_Library dataModule(pasta);
             DataModule_Library = &dataModule;
             dbe::ParamList parametros = dataModule.Database1.params();
             parametros.setValue(QStringLiteral("SERVER NAME"), catalogo.alvo);

@@ -18,13 +18,12 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
+#include "BenchRun.h"
 #include "server_sqlite/SqliteServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <cstdio>
 #include <malloc.h>
@@ -299,19 +298,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    QStringList backends;
-    if (comSqlite)
-        backends << QStringLiteral("sqlite");
-    if (!pgAdmin.isEmpty())
-        backends << QStringLiteral("postgresql");
-
-    // Throwaway databases: a fresh role password for this run only, handed to the data
-    // module through its setting.
-    QTemporaryDir pasta;
-    const QString senha = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
-    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", senha.toUtf8());
-    orvek::server::registerSqliteServer();
+    const QStringList backends = orvek::bench::backends(comSqlite, pgAdmin);
+    const orvek::bench::ThrowawayRun ambiente;
+    const QString pasta = ambiente.folder();
+    const QString& senha = ambiente.rolePassword();
 
     const Periodo periodos[] = {
         {"mes", core::DateTime::fromDate(2024, 3, 1), core::DateTime::fromDate(2024, 3, 31)},
@@ -320,8 +310,8 @@ int main(int argc, char** argv)
     try {
         for (const QString& backend : backends) {
             for (const qint64 movimentos : tamanhos) {
-                const Demo demo(backend, movimentos, pgAdmin, pasta.path(), senha);
-                TDataModule_Library dataModule(pasta.path());
+                const Demo demo(backend, movimentos, pgAdmin, pasta, senha);
+                TDataModule_Library dataModule(pasta);
                 DataModule_Library = &dataModule;
                 dbe::ParamList parametros = dataModule.Database1.params();
                 parametros.setValue(QStringLiteral("SERVER NAME"), demo.alvo);
@@ -333,7 +323,7 @@ int main(int argc, char** argv)
                             "pdf cpu s", "1a vez s", "total s", "resumo s", "razao", "r.s/res", "us/linha", "cpu us/lin",
                             "pico MB");
                 for (const Periodo& periodo : periodos)
-                    mede(backend, movimentos, periodo, pasta.path(), rodadas);
+                    mede(backend, movimentos, periodo, pasta, rodadas);
                 DataModule_Library = nullptr;
             }
         }
