@@ -111,9 +111,9 @@ void TF_Print_Form::chamaFilho(const NotifyEvent& evento, QObject* sender)
 {
     // The exit handler of the focused field has told the user why it failed.
     if (!forms::leaveActiveControl(this))
-        core::abort();
+        core::quietAbort();
     if (BotaoClicado)
-        core::abort();
+        core::quietAbort();
     BotaoClicado = true;
     try {
         evento(sender);

@@ -140,7 +140,7 @@ void TF_PesquisaMarcada::regraDeUmaLinha()
     if (Query.recordCount() >= 2) {
         Query.first();
         DBGrid1->setCurrentRecord(0);
-        core::abort();
+        core::quietAbort();
     }
     if (!mostrando)
         B_OKClick();

@@ -435,7 +435,7 @@ void TF_Relatorio_Movimentacao::recusa(QLabel* label, const CriterioInvalido& er
 {
     label->clear();
     widgets::error(this, erro.message());
-    core::abort();
+    core::quietAbort();
 }
 
 QString TF_Relatorio_Movimentacao::gruposSelecionados()

@@ -49,7 +49,7 @@ TEST_F(GuardTest, QuietAbortIsDropped) {
     app().setErrorHandler(recorder("handler"));
     app().setDefaultErrorHandler(recorder("default"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(app().guard(&sender_, [] { core::abort(); }));
+    EXPECT_FALSE(app().guard(&sender_, [] { core::quietAbort(); }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(routed_.empty());
 }

@@ -67,7 +67,7 @@ TEST_F(Tratamento, FalhaDoTratamentoVaiACaixaComOTextoBruto)
 
 TEST_F(Tratamento, AbortoSilenciosoDoTratamentoNaoMostraNada)
 {
-    core::Application::instance().setErrorHandler([](QObject*, const core::Error&) { core::abort(); });
+    core::Application::instance().setErrorHandler([](QObject*, const core::Error&) { core::quietAbort(); });
     falha(QStringLiteral("x"));
     EXPECT_TRUE(caixa.isEmpty());
 }

@@ -77,7 +77,7 @@ public:
             return;
         widgets::error(this, QStringLiteral("Código Inválido"));
         code->setFocus();
-        core::abort();
+        core::quietAbort();
     }
 
     widgets::CodeEdit* code = nullptr;

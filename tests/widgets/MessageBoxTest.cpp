@@ -108,7 +108,7 @@ TEST_F(MessageBoxTest, DefaultErrorBoxShowsUnhandledErrorsButNotQuietAborts)
     widgets::installDefaultErrorBox();
 
     EXPECT_FALSE(app.guard(nullptr, [] { throw core::Error(QStringLiteral("Falha na leitura")); }));
-    EXPECT_FALSE(app.guard(nullptr, [] { core::abort(); }));
+    EXPECT_FALSE(app.guard(nullptr, [] { core::quietAbort(); }));
 
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, MessageKind::Error);

@@ -6,7 +6,7 @@ Error::Error(QString message) : message_(std::move(message)), utf8_(message_.toU
 
 Abort::Abort() : Error(QString()) {}
 
-void abort() {
+void quietAbort() {
     throw Abort();
 }
 

@@ -24,7 +24,7 @@ public:
     Abort();
 };
 
-[[noreturn]] void abort();
+[[noreturn]] void quietAbort();
 
 // A failure reported by a database server or driver; the message is the server's raw text.
 class DatabaseError : public Error {
