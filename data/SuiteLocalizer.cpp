@@ -10,8 +10,7 @@ void SuiteLocalizer::loadFromFile(const QString& caminho)
 {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw core::Error(QStringLiteral("Não foi possível ler o arquivo de tradução %1.")
-                              .arg(caminho));
+        throw core::Error(QStringLiteral("Não foi possível ler o arquivo de tradução %1.").arg(caminho));
     std::vector<Idioma> lidos;
     QTextStream entrada(&arquivo);
     for (int numero = 1; !entrada.atEnd(); ++numero) {
@@ -24,9 +23,8 @@ void SuiteLocalizer::loadFromFile(const QString& caminho)
         }
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         if (igual <= 0 || lidos.empty())
-            throw core::Error(QStringLiteral("Arquivo de tradução %1 inválido na linha %2.")
-                                  .arg(caminho)
-                                  .arg(numero));
+            throw core::Error(
+                QStringLiteral("Arquivo de tradução %1 inválido na linha %2.").arg(caminho).arg(numero));
         lidos.back().textos.insert(linha.left(igual).trimmed(), linha.mid(igual + 1).trimmed());
     }
     idiomas_ = std::move(lidos);

@@ -65,8 +65,7 @@ void executaSetEmpresa(dbe::Query& q, double codigo)
 
 }  // namespace
 
-TDataModule_Library::TDataModule_Library(QString pastaTraducao)
-    : pastaTraducao_(std::move(pastaTraducao))
+TDataModule_Library::TDataModule_Library(QString pastaTraducao) : pastaTraducao_(std::move(pastaTraducao))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1.setDatabaseName(QStringLiteral("Data_Base"));

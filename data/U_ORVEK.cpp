@@ -31,8 +31,8 @@ QString linhaColunaClausulaIn(std::uint16_t tipo)
 
 // The four markers of a fragment name and the colon rule, for one direction.
 struct Marcadores {
-    QString inicio, fim;            // searched
-    QString novoInicio, novoFim;    // written
+    QString inicio, fim;          // searched
+    QString novoInicio, novoFim;  // written
     QString doisPontos, novosDoisPontos;
 };
 
@@ -81,8 +81,7 @@ QString alternaTrechos(QString texto, const Marcadores& m)
 QString GetParametrosSessao()
 {
     dbe::Query q(QStringLiteral("data_base"));
-    q.setText(QStringLiteral(
-        "select * from orvek.orvek_session where name like '*BDE*%' order by n_value"));
+    q.setText(QStringLiteral("select * from orvek.orvek_session where name like '*BDE*%' order by n_value"));
     q.open();
     QString resultado;
     for (; !q.eof(); q.next()) {
@@ -102,8 +101,8 @@ QString GetNomeEmpresa(double codigo)
     if (codigo <= 0)
         return QStringLiteral("<Todas>");
     dbe::Query q;
-    q.setText(QStringLiteral(
-        "select RAZAO_SOCIAL NOME from ORVEK_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.setText(
+        QStringLiteral("select RAZAO_SOCIAL NOME from ORVEK_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.paramByName(QStringLiteral("empresa")).setFloat(codigo);
     q.open();
     const QString nome = q.eof() ? QString() : q.fieldByName(QStringLiteral("NOME")).asString();
@@ -132,9 +131,8 @@ std::optional<QImage> GetLogotipoEmpresa()
     }
 }
 
-core::Variant GetValorCampo(const QString& tabela, const QString& campoResultado,
-                            const QString& campoChave, const QString& condicao,
-                            const core::Variant& chave)
+core::Variant GetValorCampo(const QString& tabela, const QString& campoResultado, const QString& campoChave,
+                            const QString& condicao, const core::Variant& chave)
 {
     dbe::Query q;
     q.addLine(QStringLiteral("SELECT ") + campoResultado + QStringLiteral(" FROM ") + tabela
@@ -192,8 +190,7 @@ QString SubstituiTexto(const QString& texto, const QString& procura, const QStri
         return texto;
     QString resultado;
     qsizetype resto = 0;
-    for (qsizetype achado = texto.indexOf(procura); achado >= 0;
-         achado = texto.indexOf(procura, resto)) {
+    for (qsizetype achado = texto.indexOf(procura); achado >= 0; achado = texto.indexOf(procura, resto)) {
         resultado += QStringView(texto).mid(resto, achado - resto);
         resultado += troca;
         resto = achado + procura.size();

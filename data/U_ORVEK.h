@@ -27,9 +27,8 @@ std::optional<QImage> GetLogotipoEmpresa();
 
 // resultColumn of the first row of table whose keyColumn equals key (bound as text);
 // extra, when not empty, is added as "AND (extra)". Null when there is no row.
-core::Variant GetValorCampo(const QString& tabela, const QString& campoResultado,
-                            const QString& campoChave, const QString& condicao,
-                            const core::Variant& chave);
+core::Variant GetValorCampo(const QString& tabela, const QString& campoResultado, const QString& campoChave,
+                            const QString& condicao, const core::Variant& chave);
 
 // The session's current company as a 32-bit integer variant; 0 when none is set.
 core::Variant GetEmpresaAtual();

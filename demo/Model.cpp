@@ -31,6 +31,8 @@ struct Company {
     QColor colour;
 };
 
+// Hand-aligned data tables.
+// clang-format off
 const QList<Company> kCompanies = {
     {1, "Metalúrgica Horizonte Ltda", "Horizonte", "MH", QColor(31, 78, 153)},
     {2, "Construtora Vale do Sol S.A.", "Vale do Sol", "VS", QColor(179, 89, 0)},
@@ -184,13 +186,13 @@ struct InvoiceItem {
     double quantity;
     double unitValue;
 };
+// clang-format on
 
 class Generator {
 public:
     Generator(const Model::Options& options, Writer& writer, const Model::Progress& progress)
         : options_(options), random_(options.seed), writer_(writer), progress_(progress)
-    {
-    }
+    {}
 
     qint64 run()
     {
@@ -236,7 +238,8 @@ private:
         for (const Company& c : kCompanies)
             rows.push_back({c.code, QString::fromUtf8(c.legalName), QString::fromUtf8(c.tradeName), cnpj(),
                             logoBitmap(QString::fromUtf8(c.initials), c.colour)});
-        table("orvek_fis.empresa", {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "logotipo"}, rows);
+        table("orvek_fis.empresa", {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "logotipo"},
+              rows);
     }
 
     void writeUnits()
@@ -265,12 +268,14 @@ private:
             const QList<const char*> variants = g.variants.isEmpty() ? QList<const char*>{""} : g.variants;
             for (const char* base : g.bases)
                 for (const char* variant : variants) {
-                    const QString name = (QString::fromUtf8(base) + u' ' + QString::fromUtf8(variant)).trimmed();
-                    const bool fractional = qstrcmp(g.unit, "KG") == 0 || qstrcmp(g.unit, "M") == 0 ||
-                                            qstrcmp(g.unit, "L") == 0 || qstrcmp(g.unit, "M3") == 0;
-                    materials_.push_back({++materialCode, name, QString::fromUtf8(g.unit), families[family], groupCode,
-                                          g.directApplication, roundTo(random_.between(g.minPrice, g.maxPrice), 2),
-                                          g.maxQuantity, fractional});
+                    const QString name =
+                        (QString::fromUtf8(base) + u' ' + QString::fromUtf8(variant)).trimmed();
+                    const bool fractional = qstrcmp(g.unit, "KG") == 0 || qstrcmp(g.unit, "M") == 0
+                                            || qstrcmp(g.unit, "L") == 0 || qstrcmp(g.unit, "M3") == 0;
+                    materials_.push_back({++materialCode, name, QString::fromUtf8(g.unit), families[family],
+                                          groupCode, g.directApplication,
+                                          roundTo(random_.between(g.minPrice, g.maxPrice), 2), g.maxQuantity,
+                                          fractional});
                 }
         }
         // The same oil also bought by the box: two materials, one name.
@@ -290,7 +295,8 @@ private:
         for (const Material& m : materials_)
             rows.push_back({m.code, m.name, m.unit, m.family, m.group, qint64(m.directApplication ? 1 : 0)});
         table("orvek_mat.material",
-              {"codigo_material", "nome", "codigo_unidade_medida", "codigo_familia", "codigo_grupo", "aplicacao_direta"},
+              {"codigo_material", "nome", "codigo_unidade_medida", "codigo_familia", "codigo_grupo",
+               "aplicacao_direta"},
               rows);
     }
 
@@ -300,7 +306,8 @@ private:
         for (const Warehouse& w : kWarehouses)
             rows.push_back({w.code, w.company, QString::fromUtf8(w.name), QString::fromUtf8(w.description),
                             qint64(w.active ? 1 : 0)});
-        table("orvek_mat.almoxarifado", {"codigo_almoxarifado", "codigo_empresa", "nome", "descricao", "ativo"}, rows);
+        table("orvek_mat.almoxarifado",
+              {"codigo_almoxarifado", "codigo_empresa", "nome", "descricao", "ativo"}, rows);
     }
 
     QString partyName(const QList<const char*>& kinds)
@@ -352,29 +359,55 @@ private:
     Kind drawKind()
     {
         const double r = random_.unit();
-        if (r < 0.22) return Kind::SupplierInvoice;
-        if (r < 0.26) return Kind::CustomerReturn;
-        if (r < 0.30) return Kind::AdjustmentEntry;
-        if (r < 0.32) return Kind::InventoryEntry;
-        if (r < 0.67) return Kind::ExitWithCostObject;
-        if (r < 0.86) return Kind::ExitWithoutCostObject;
-        if (r < 0.97) return Kind::Transfer;
-        if (r < 0.98) return Kind::ZeroQuantity;
+        if (r < 0.22)
+            return Kind::SupplierInvoice;
+        if (r < 0.26)
+            return Kind::CustomerReturn;
+        if (r < 0.30)
+            return Kind::AdjustmentEntry;
+        if (r < 0.32)
+            return Kind::InventoryEntry;
+        if (r < 0.67)
+            return Kind::ExitWithCostObject;
+        if (r < 0.86)
+            return Kind::ExitWithoutCostObject;
+        if (r < 0.97)
+            return Kind::Transfer;
+        if (r < 0.98)
+            return Kind::ZeroQuantity;
         return Kind::ExitBeyondStock;
     }
 
     void generate(Kind kind)
     {
         switch (kind) {
-        case Kind::SupplierInvoice: invoice(false); break;
-        case Kind::CustomerReturn: invoice(true); break;
-        case Kind::AdjustmentEntry: plainEntry("AJE", random_.chance(0.5) ? kRequisitionReturn : kProduction, false); break;
-        case Kind::InventoryEntry: plainEntry("INV", kInventoryIn, false); break;
-        case Kind::ZeroQuantity: plainEntry("AJE", kInventoryIn, true); break;
-        case Kind::ExitWithCostObject: takeOut(true, false); break;
-        case Kind::ExitWithoutCostObject: takeOut(false, false); break;
-        case Kind::ExitBeyondStock: takeOut(random_.chance(0.5), true); break;
-        case Kind::Transfer: transfer(); break;
+        case Kind::SupplierInvoice:
+            invoice(false);
+            break;
+        case Kind::CustomerReturn:
+            invoice(true);
+            break;
+        case Kind::AdjustmentEntry:
+            plainEntry("AJE", random_.chance(0.5) ? kRequisitionReturn : kProduction, false);
+            break;
+        case Kind::InventoryEntry:
+            plainEntry("INV", kInventoryIn, false);
+            break;
+        case Kind::ZeroQuantity:
+            plainEntry("AJE", kInventoryIn, true);
+            break;
+        case Kind::ExitWithCostObject:
+            takeOut(true, false);
+            break;
+        case Kind::ExitWithoutCostObject:
+            takeOut(false, false);
+            break;
+        case Kind::ExitBeyondStock:
+            takeOut(random_.chance(0.5), true);
+            break;
+        case Kind::Transfer:
+            transfer();
+            break;
         }
     }
 
@@ -394,7 +427,10 @@ private:
         return open;
     }
 
-    const Material& drawMaterial() { return materials_[random_.between(qint64(0), qint64(materials_.size()) - 1)]; }
+    const Material& drawMaterial()
+    {
+        return materials_[random_.between(qint64(0), qint64(materials_.size()) - 1)];
+    }
 
     double entryQuantity(const Material& m)
     {
@@ -435,7 +471,7 @@ private:
         const QDate day = today();
         const qint64 sequence = ++movement_;
         put({sequence, company, m.code, w.code, day, document, QString::fromLatin1(operation),
-              QString::fromLatin1(kind), quantity, unitValue, costObject, type});
+             QString::fromLatin1(kind), quantity, unitValue, costObject, type});
         double& s = stock(m, w);
         if (operation[0] == 'E') {
             s += quantity;
@@ -456,16 +492,21 @@ private:
         const Company& company = drawCompany();
         const auto warehouses = openWarehouses(company.code);
         const Warehouse& w = *random_.pick(warehouses);
-        const qint64 items = std::min(remaining(), random_.between(qint64(1), customerReturn ? qint64(2) : qint64(5)));
-        Invoice inv{qint64(invoices_.size()) + 1, company.code,
-                    QStringLiteral("%1").arg(random_.between(qint64(1000), qint64(999999)), 6, 10, QChar(u'0')),
-                    today().addDays(-random_.between(qint64(0), qint64(5))), today(),
-                    customerReturn ? 0 : random_.between(qint64(1), kSuppliers),
-                    customerReturn ? random_.between(qint64(1), kCustomers) : 0};
+        const qint64 items =
+            std::min(remaining(), random_.between(qint64(1), customerReturn ? qint64(2) : qint64(5)));
+        Invoice inv{
+            qint64(invoices_.size()) + 1,
+            company.code,
+            QStringLiteral("%1").arg(random_.between(qint64(1000), qint64(999999)), 6, 10, QChar(u'0')),
+            today().addDays(-random_.between(qint64(0), qint64(5))),
+            today(),
+            customerReturn ? 0 : random_.between(qint64(1), kSuppliers),
+            customerReturn ? random_.between(qint64(1), kCustomers) : 0};
         const char* kind = customerReturn ? "NFR" : "NFE";
         for (qint64 i = 0; i < items; ++i) {
             const Material& m = drawMaterial();
-            const double quantity = customerReturn ? std::max(1.0, std::floor(entryQuantity(m) / 10)) : entryQuantity(m);
+            const double quantity =
+                customerReturn ? std::max(1.0, std::floor(entryQuantity(m) / 10)) : entryQuantity(m);
             const double price = customerReturn ? m.price : entryPrice(m);
             const qint64 seq = movement(company.code, m, w, inv.number, "E", kind, quantity, price, {}, {});
             items_.push_back({inv.sequence, seq, m.code, quantity, price});
@@ -479,8 +520,10 @@ private:
         const Material& m = drawMaterial();
         const Warehouse& w = *random_.pick(openWarehouses(company.code));
         const double quantity = zeroQuantity ? 0.0 : std::max(1.0, std::floor(entryQuantity(m) / 5));
-        movement(company.code, m, w, QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(movement_ + 1, 7, 10, QChar(u'0')),
-                 "E", kind, quantity, entryPrice(m), {}, type);
+        movement(
+            company.code, m, w,
+            QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(movement_ + 1, 7, 10, QChar(u'0')),
+            "E", kind, quantity, entryPrice(m), {}, type);
     }
 
     void takeOut(bool withCostObject, bool beyondStock)
@@ -498,7 +541,8 @@ private:
             quantity = std::floor(std::max(available, 0.0)) + random_.between(qint64(1), qint64(10));
         } else {
             const double most = std::min(available, std::max(1.0, m.maxQuantity / 3));
-            quantity = m.fractional ? roundTo(random_.between(0.1, most), 1) : std::floor(random_.between(1.0, most));
+            quantity = m.fractional ? roundTo(random_.between(0.1, most), 1)
+                                    : std::floor(random_.between(1.0, most));
             quantity = std::max(quantity, m.fractional ? 0.1 : 1.0);
         }
         QVariant costObject, type;
@@ -507,14 +551,19 @@ private:
             kind = "REQ";
             costObject = random_.between(qint64(1), qint64(kCostObjects.size()));
         } else {
-            static const QList<QPair<const char*, qint64>> exitsWithoutCostObject = {
-                {"NFS", kSale}, {"AJS", kInternalUse}, {"AJS", kLoss}, {"AJS", kDonation}, {"INV", kInventoryOut}};
+            static const QList<QPair<const char*, qint64>> exitsWithoutCostObject = {{"NFS", kSale},
+                                                                                     {"AJS", kInternalUse},
+                                                                                     {"AJS", kLoss},
+                                                                                     {"AJS", kDonation},
+                                                                                     {"INV", kInventoryOut}};
             const auto& [k, t] = random_.pick(exitsWithoutCostObject);
             kind = k;
             type = t;
         }
-        movement(w.company, m, w, QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(movement_ + 1, 7, 10, QChar(u'0')),
-                 "S", kind, quantity, m.price, costObject, type);
+        movement(
+            w.company, m, w,
+            QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(movement_ + 1, 7, 10, QChar(u'0')),
+            "S", kind, quantity, m.price, costObject, type);
     }
 
     void transfer()
@@ -535,7 +584,8 @@ private:
         const double quantity = std::floor(random_.between(1.0, stock(m, *s->warehouse)));
         // TRM when the maintenance warehouse is one of the ends.
         const char* kind = (s->warehouse->code == 2 || to.code == 2) ? "TRM" : "TRA";
-        const QString document = QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(movement_ + 1, 7, 10, QChar(u'0'));
+        const QString document =
+            QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(movement_ + 1, 7, 10, QChar(u'0'));
         movement(to.company, m, *s->warehouse, document, "S", kind, quantity, m.price, {}, {});
         movement(to.company, m, to, document, "E", kind, quantity, m.price, {}, {});
     }
@@ -543,11 +593,12 @@ private:
     void writeInvoices()
     {
         writer_.beginTable(QStringLiteral("orvek_mat.nota_entrada"),
-                           {"sequencial_nota_entrada", "codigo_empresa", "numero_nota", "serie", "data_emissao",
-                            "data_entrada", "codigo_fornecedor", "codigo_cliente"});
+                           {"sequencial_nota_entrada", "codigo_empresa", "numero_nota", "serie",
+                            "data_emissao", "data_entrada", "codigo_fornecedor", "codigo_cliente"});
         for (const Invoice& i : invoices_)
             put({i.sequence, i.company, i.number, QStringLiteral("1"), i.issued, i.entered,
-                  i.supplier ? QVariant(i.supplier) : QVariant(), i.customer ? QVariant(i.customer) : QVariant()});
+                 i.supplier ? QVariant(i.supplier) : QVariant(),
+                 i.customer ? QVariant(i.customer) : QVariant()});
         writer_.endTable();
         writer_.beginTable(QStringLiteral("orvek_mat.item_entrada"),
                            {"sequencial_nota_entrada", "sequencial_material", "codigo_material", "quantidade",

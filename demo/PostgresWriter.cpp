@@ -12,7 +12,8 @@ namespace {
 constexpr qsizetype kChunk = 1 << 20;
 
 // A value in COPY's text format: \N for null, backslash escapes for the separators.
-void appendField(QByteArray& out, const QVariant& v) {
+void appendField(QByteArray& out, const QVariant& v)
+{
     if (v.isNull()) {
         out += "\\N";
         return;
@@ -38,19 +39,28 @@ void appendField(QByteArray& out, const QVariant& v) {
     }
     for (const char c : v.toString().toUtf8()) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
 }
 
 }  // namespace
 
-PostgresWriter::PostgresWriter(const QString& conninfo)
-    : conn_(PQconnectdb(conninfo.toUtf8().constData())) {
+PostgresWriter::PostgresWriter(const QString& conninfo) : conn_(PQconnectdb(conninfo.toUtf8().constData()))
+{
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
@@ -64,15 +74,18 @@ PostgresWriter::PostgresWriter(const QString& conninfo)
     }
 }
 
-PostgresWriter::~PostgresWriter() {
+PostgresWriter::~PostgresWriter()
+{
     PQfinish(conn_);
 }
 
-void PostgresWriter::fail() const {
+void PostgresWriter::fail() const
+{
     throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
-void PostgresWriter::exec(const char* sql) {
+void PostgresWriter::exec(const char* sql)
+{
     PGresult* r = PQexec(conn_, sql);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
@@ -80,7 +93,8 @@ void PostgresWriter::exec(const char* sql) {
         fail();
 }
 
-void PostgresWriter::beginTable(const QString& table, const QStringList& columns) {
+void PostgresWriter::beginTable(const QString& table, const QStringList& columns)
+{
     const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u", ")).toUtf8();
     PGresult* r = PQexec(conn_, sql.constData());
     const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
@@ -89,7 +103,8 @@ void PostgresWriter::beginTable(const QString& table, const QStringList& columns
         fail();
 }
 
-void PostgresWriter::row(const std::vector<QVariant>& values) {
+void PostgresWriter::row(const std::vector<QVariant>& values)
+{
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             buffer_ += '\t';
@@ -100,13 +115,16 @@ void PostgresWriter::row(const std::vector<QVariant>& values) {
         flush();
 }
 
-void PostgresWriter::flush() {
-    if (!buffer_.isEmpty() && PQputCopyData(conn_, buffer_.constData(), static_cast<int>(buffer_.size())) != 1)
+void PostgresWriter::flush()
+{
+    if (!buffer_.isEmpty()
+        && PQputCopyData(conn_, buffer_.constData(), static_cast<int>(buffer_.size())) != 1)
         fail();
     buffer_.clear();
 }
 
-void PostgresWriter::endTable() {
+void PostgresWriter::endTable()
+{
     flush();
     if (PQputCopyEnd(conn_, nullptr) != 1)
         fail();
@@ -120,7 +138,8 @@ void PostgresWriter::endTable() {
         fail();
 }
 
-void PostgresWriter::commit() {
+void PostgresWriter::commit()
+{
     exec("COMMIT");
     // Planner statistics of the new rows, so the first statements after the load get good
     // plans without waiting for the server's background analysis.

@@ -23,7 +23,10 @@ public:
     double between(double low, double high) { return low + (high - low) * unit(); }
     bool chance(double probability) { return unit() < probability; }
     template <typename T>
-    const T& pick(const QList<T>& items) { return items[between(qint64(0), items.size() - 1)]; }
+    const T& pick(const QList<T>& items)
+    {
+        return items[between(qint64(0), items.size() - 1)];
+    }
 
 private:
     std::mt19937_64 engine_;

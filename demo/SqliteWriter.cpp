@@ -54,7 +54,8 @@ void SqliteWriter::beginTable(const QString& table, const QStringList& columns)
                                .toUtf8();
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr)
+        != SQLITE_OK)
         fail();
 }
 
@@ -76,17 +77,20 @@ void SqliteWriter::row(const std::vector<QVariant>& values)
                 break;
             case QMetaType::QDate: {
                 const QByteArray text = v.toDate().toString(Qt::ISODate).toUtf8();
-                rc = sqlite3_bind_text(insert_, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(insert_, index, text.constData(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
                 break;
             }
             case QMetaType::QByteArray: {
                 const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob(insert_, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob(insert_, index, bytes.constData(), static_cast<int>(bytes.size()),
+                                       SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(insert_, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(insert_, index, text.constData(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
                 break;
             }
             }

@@ -33,8 +33,8 @@ struct Target {
 
 Target parseTarget(const QString& text)
 {
-    for (const auto& [prefix, sqlite] : {std::pair{QStringLiteral("sqlite:"), true},
-                                         std::pair{QStringLiteral("postgresql:"), false}})
+    for (const auto& [prefix, sqlite] :
+         {std::pair{QStringLiteral("sqlite:"), true}, std::pair{QStringLiteral("postgresql:"), false}})
         if (text.startsWith(prefix) && text.size() > prefix.size())
             return {sqlite, text.mid(prefix.size())};
     throw core::Error(QStringLiteral("Banco não suportado (use sqlite:ARQUIVO ou postgresql:CONEXAO)."));
@@ -59,12 +59,14 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria um banco de demonstração do estoque."));
     parser.addHelpOption();
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("Banco a criar: sqlite:ARQUIVO ou postgresql:CONEXAO."),
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Banco a criar: sqlite:ARQUIVO ou postgresql:CONEXAO."),
                                       QStringLiteral("destino"));
-    const QCommandLineOption movements(QStringLiteral("movements"), QStringLiteral("Quantidade de movimentos (20000)."),
+    const QCommandLineOption movements(QStringLiteral("movements"),
+                                       QStringLiteral("Quantidade de movimentos (20000)."),
                                        QStringLiteral("N"), QStringLiteral("20000"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Semente dos dados (1)."), QStringLiteral("S"),
-                                  QStringLiteral("1"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Semente dos dados (1)."),
+                                  QStringLiteral("S"), QStringLiteral("1"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Substitui um banco existente."));
     parser.addOptions({database, movements, seed, force});
     parser.process(app);
@@ -74,13 +76,15 @@ int main(int argc, char** argv)
     options.movements = parser.value(movements).toLongLong(&movementsOk);
     options.seed = parser.value(seed).toULongLong(&seedOk);
     if (!parser.isSet(database) || !movementsOk || options.movements < 1 || !seedOk) {
-        say(QStringLiteral("uso: orvek-demo --database sqlite:ARQUIVO|postgresql:CONEXAO [--movements N] [--seed S] [--force]"));
+        say(QStringLiteral("uso: orvek-demo --database sqlite:ARQUIVO|postgresql:CONEXAO [--movements N] "
+                           "[--seed S] [--force]"));
         return 2;
     }
 
     try {
         const Target target = parseTarget(parser.value(database));
-        const QString password = core::Settings(QStringLiteral("orvek")).value(QStringLiteral("database/role_password"));
+        const QString password =
+            core::Settings(QStringLiteral("orvek")).value(QStringLiteral("database/role_password"));
         if (password.isEmpty())
             throw core::Error(QStringLiteral(
                 "A senha da função de acesso não está configurada (database/role_password no arquivo de "

@@ -7,10 +7,10 @@
 
 namespace {
 
+using forms::addField;
+using forms::addLabel;
 using reporting::Alignment;
 using reporting::Band;
-using forms::addLabel;
-using forms::addField;
 
 constexpr double kLargura = 202.142;  // the rules span the printable width
 
@@ -69,12 +69,15 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
     Band& detalhe = r.detail;
     detalhe.height = 3.704;
     detalhe.stretch = true;
-    campo(detalhe, QStringLiteral("ppDBText5"), QStringLiteral("CODIGO_EMPRESA"), 0.529, 11.113, Alignment::Right);
+    campo(detalhe, QStringLiteral("ppDBText5"), QStringLiteral("CODIGO_EMPRESA"), 0.529, 11.113,
+          Alignment::Right);
     campo(detalhe, QStringLiteral("ppDBText4"), QStringLiteral("DATA"), 13.229, 16.933, Alignment::Left);
     campo(detalhe, QStringLiteral("ppDBText8"), QStringLiteral("CHAVE"), 30.956, 17.463, Alignment::Right);
     campo(detalhe, QStringLiteral("ppDBText6"), QStringLiteral("ESPECIE"), 49.213, 35.983, Alignment::Left);
-    campo(detalhe, QStringLiteral("ppDBText12"), QStringLiteral("DOCUMENTO"), 86.519, 20.638, Alignment::Left);
-    auto& descricao = detalhe.add<reporting::Memo>(QStringLiteral("ppDBMemo1"), QRectF(107.950, 0, 85.461, 3.704));
+    campo(detalhe, QStringLiteral("ppDBText12"), QStringLiteral("DOCUMENTO"), 86.519, 20.638,
+          Alignment::Left);
+    auto& descricao =
+        detalhe.add<reporting::Memo>(QStringLiteral("ppDBMemo1"), QRectF(107.950, 0, 85.461, 3.704));
     descricao.field = QStringLiteral("DESCRICAO_ERRO");
     descricao.font = reporting::makeFont(8);
 
@@ -86,13 +89,13 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
     addLabel(rodape, QStringLiteral("ppLabel29"), QStringLiteral("Emissão:"),
              QRectF(138.377, 0.529, 14.023, 3.969), 9);
     auto& emissao = rodape.add<reporting::SystemVariable>(QStringLiteral("ppSystemVariable5"),
-                                                           QRectF(153.723, 0.529, 16.404, 3.969));
+                                                          QRectF(153.723, 0.529, 16.404, 3.969));
     emissao.kind = reporting::SystemVariable::Kind::PrintDate;
     emissao.font = reporting::makeFont(9);
     addLabel(rodape, QStringLiteral("ppLabel30"), QStringLiteral("Pag.:"),
              QRectF(178.859, 0.529, 7.408, 3.969), 9);
     auto& pagina = rodape.add<reporting::SystemVariable>(QStringLiteral("ppSystemVariable6"),
-                                                          QRectF(194.998, 0.529, 1.852, 3.969));
+                                                         QRectF(194.998, 0.529, 1.852, 3.969));
     pagina.kind = reporting::SystemVariable::Kind::PageNumber;
     pagina.font = reporting::makeFont(9);
     pagina.alignment = Alignment::Right;

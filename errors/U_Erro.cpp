@@ -41,8 +41,7 @@ QString quebrasDeLinha(QString texto)
 
 }  // namespace
 
-TF_Erro::TF_Erro(QWidget* parent)
-    : QDialog(parent)
+TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
@@ -120,7 +119,8 @@ void TF_Erro::mostraMensagem(const QString& mensagem)
 
 void TF_Erro::processaInconsistencias()
 {
-    executaBloco(QStringLiteral("BEGIN") + QStringLiteral("  ORVEK_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
+    executaBloco(QStringLiteral("BEGIN")
+                 + QStringLiteral("  ORVEK_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;")
                  + QStringLiteral("END;"));
     TF_ProcessarContabilizacaoInconsistencia* janela = nullptr;
     // Runs once the list is over, whether or not it could be shown.
@@ -129,7 +129,8 @@ void TF_Erro::processaInconsistencias()
             janela->deleteLater();
         executaBloco(QStringLiteral("BEGIN")
                      + QStringLiteral("  ORVEK_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;")
-                     + QStringLiteral("  DELETE ORVEK_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+                     + QStringLiteral("  DELETE ORVEK_FIS.INCONSISTENCIA_CONTABILIZACAO;")
+                     + QStringLiteral("END;"));
     };
     try {
         janela = new TF_ProcessarContabilizacaoInconsistencia();

@@ -15,7 +15,7 @@ class QToolButton;
 namespace widgets {
 class DataGrid;
 class QueryModel;
-}
+}  // namespace widgets
 
 namespace reporting {
 class Label;

@@ -9,18 +9,17 @@
 #include <QMenu>
 #include <QToolButton>
 
-TF_Single_Form5::TF_Single_Form5(QWidget* parent)
-    : TF_Global_Form5(parent)
+TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     forms::paintWindow(this, Qt::black);
 
-    B_Sair = forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"),
-                                      QStringLiteral("Fechar a tela"), 1, 65);
+    B_Sair =
+        forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"), 1, 65);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     widgets::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 

@@ -3,14 +3,12 @@
 #include <QFrame>
 #include <QShowEvent>
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent)
-    : QDialog(parent)
+TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(398, 210);
     forms::paintWindow(this, Qt::white);
     buildToolBand(this);

@@ -27,19 +27,18 @@ QAction* addMenuItem(QWidget* window, QMenu* menu, const QString& caption, const
 
 }  // namespace
 
-TF_Print_Form::TF_Print_Form(QWidget* parent)
-    : QDialog(parent)
+TF_Print_Form::TF_Print_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Print_Form"));
     setWindowTitle(QStringLiteral("Relatorio"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(467, 199);
     forms::paintWindow(this, palette().color(QPalette::WindowText));
 
     // Their shortcuts are claimed by the window and do nothing: it acts only through its buttons.
     PopupMenu1 = new QMenu(this);
-    Visualiza1 = addMenuItem(this, PopupMenu1, QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    Visualiza1 =
+        addMenuItem(this, PopupMenu1, QStringLiteral("&Visualiza"), QKeySequence(Qt::CTRL | Qt::Key_L));
     Imprime1 = addMenuItem(this, PopupMenu1, QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = PopupMenu1->addSeparator();
     Sair1 = addMenuItem(this, PopupMenu1, QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
@@ -58,8 +57,8 @@ TF_Print_Form::TF_Print_Form(QWidget* parent)
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     ToolButton7->setGeometry(160, 0, 8, 26);
-    B_Sair = forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"),
-                                      QStringLiteral("Fecha a tela"), 168, 80);
+    B_Sair =
+        forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"), QStringLiteral("Fecha a tela"), 168, 80);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     widgets::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 
@@ -84,13 +83,9 @@ void TF_Print_Form::B_SairClick(QObject*)
     close();
 }
 
-void TF_Print_Form::B_VisualizaClick(QObject*)
-{
-}
+void TF_Print_Form::B_VisualizaClick(QObject*) {}
 
-void TF_Print_Form::B_ImprimeClick(QObject*)
-{
-}
+void TF_Print_Form::B_ImprimeClick(QObject*) {}
 
 void TF_Print_Form::B_ConfiguraClick(QObject*)
 {
@@ -132,8 +127,7 @@ void TF_Print_Form::FormCreate(QObject*)
     EventoImprimeFilho = [this](QObject* sender) { B_ImprimeClick(sender); };
     widgets::connectGuarded(B_Visualiza, &QToolButton::clicked, this,
                             [this] { ChamaVisualizaFilho(B_Visualiza); });
-    widgets::connectGuarded(B_Imprime, &QToolButton::clicked, this,
-                            [this] { ChamaImprimeFilho(B_Imprime); });
+    widgets::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { ChamaImprimeFilho(B_Imprime); });
     BotaoClicado = false;
 }
 

@@ -35,7 +35,7 @@ public:
     // Created on first use, with the page-range choice, over the window's printer.
     QPrintDialog& PrintDialog1();
 
-    QMenu* PopupMenu1 = nullptr;  // the window's context menu
+    QMenu* PopupMenu1 = nullptr;    // the window's context menu
     QAction* Visualiza1 = nullptr;  // Ctrl+L, no action
     QAction* Imprime1 = nullptr;    // Ctrl+P, no action
     QAction* N1 = nullptr;          // separator

@@ -62,8 +62,8 @@ QFont designFont()
     return font;
 }
 
-QToolButton* createSpeedButton(QWidget* toolBar, const QString& caption, const QString& hint,
-                               int left, int width)
+QToolButton* createSpeedButton(QWidget* toolBar, const QString& caption, const QString& hint, int left,
+                               int width)
 {
     auto* button = new QToolButton(toolBar);
     button->setGeometry(left, 0, width, kButtonHeight);

@@ -29,8 +29,8 @@ QFont designFont();
 
 // A flat button of the band that never takes the focus, with a bold navy caption
 // ('&' marks its Alt key) and a hint, placed at left in ToolBar1 of the band.
-QToolButton* createSpeedButton(QWidget* toolBar, const QString& caption, const QString& hint,
-                               int left, int width);
+QToolButton* createSpeedButton(QWidget* toolBar, const QString& caption, const QString& hint, int left,
+                               int width);
 
 // The button-face background with the given text colour.
 void paintWindow(QWidget* window, const QColor& textColour);

@@ -31,8 +31,7 @@ void installKeyPreview(QWidget* window, std::function<void(QChar& key)> formKeyP
     });
 }
 
-void handleEnter(QWidget* focused, QChar& key, bool memoTakesEnter,
-                 const std::function<void()>& nextControl)
+void handleEnter(QWidget* focused, QChar& key, bool memoTakesEnter, const std::function<void()>& nextControl)
 {
     if (key != kEnter)
         return;

@@ -19,7 +19,6 @@ void installKeyPreview(QWidget* window, std::function<void(QChar& key)> formKeyP
 // - any other control never sees it: the key is cleared and nextControl, the window's
 //   request for the next control in tab order, runs.
 // Other characters are left alone.
-void handleEnter(QWidget* focused, QChar& key, bool memoTakesEnter,
-                 const std::function<void()>& nextControl);
+void handleEnter(QWidget* focused, QChar& key, bool memoTakesEnter, const std::function<void()>& nextControl);
 
 }  // namespace forms

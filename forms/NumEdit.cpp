@@ -59,8 +59,7 @@ bool isAllowed(QChar key)
 
 }  // namespace
 
-TNumEdit::TNumEdit(QWidget* parent)
-    : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Characters reach the control only as key presses, through the filter.
@@ -143,8 +142,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(key),
-                      event->isAutoRepeat(), event->count());
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(), QString(key), event->isAutoRepeat(),
+                      event->count());
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
 }
@@ -319,7 +318,8 @@ void TNumEdit::paintEvent(QPaintEvent* event)
     initStyleOption(&option);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
-    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, this)
                                .marginsRemoved(textMargins())
                                .adjusted(kHorizontalMargin, 0, -kHorizontalMargin, 0);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;

@@ -83,6 +83,6 @@ private:
     double minValue_ = 0.0;
     double maxValue_ = 0.0;
     bool showSeparator_ = true;
-    bool entered_ = false;          // the focus came in and has not left for another control
-    bool focusedByMouse_ = false;   // the click that brought the focus selects all
+    bool entered_ = false;         // the focus came in and has not left for another control
+    bool focusedByMouse_ = false;  // the click that brought the focus selects all
 };

@@ -16,9 +16,7 @@ int exitFailures = 0;
 class ExitFilter : public QObject {
 public:
     ExitFilter(QWidget* control, std::function<void()> handler)
-        : QObject(control)
-        , control_(control)
-        , handler_(std::move(handler))
+        : QObject(control), control_(control), handler_(std::move(handler))
     {
         control->installEventFilter(this);
     }

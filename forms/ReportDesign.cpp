@@ -2,8 +2,9 @@
 
 namespace forms {
 
-reporting::Label& addLabel(reporting::Band& band, const QString& name, const QString& caption, const QRectF& box,
-                           double points, bool bold, bool italic, reporting::Alignment alignment)
+reporting::Label& addLabel(reporting::Band& band, const QString& name, const QString& caption,
+                           const QRectF& box, double points, bool bold, bool italic,
+                           reporting::Alignment alignment)
 {
     auto& label = band.add<reporting::Label>(name, box);
     label.caption = caption;
@@ -12,8 +13,9 @@ reporting::Label& addLabel(reporting::Band& band, const QString& name, const QSt
     return label;
 }
 
-reporting::DataText& addField(reporting::Band& band, const QString& name, const QString& field, const QRectF& box,
-                              double points, reporting::Alignment alignment, const QString& format, bool bold)
+reporting::DataText& addField(reporting::Band& band, const QString& name, const QString& field,
+                              const QRectF& box, double points, reporting::Alignment alignment,
+                              const QString& format, bool bold)
 {
     auto& text = band.add<reporting::DataText>(name, box);
     text.field = field;

@@ -71,7 +71,8 @@ void drawExitDoor(QPainter& p)
     p.setBrush(QColor(160, 110, 60));
     p.drawRect(QRectF(6, 3, 16, 26));  // the frame
     p.setBrush(QColor(210, 160, 90));
-    p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(14, 7), QPointF(14, 31), QPointF(6, 29)}));  // the open leaf
+    p.drawPolygon(
+        QPolygonF({QPointF(6, 3), QPointF(14, 7), QPointF(14, 31), QPointF(6, 29)}));  // the open leaf
     p.setPen(QPen(Qt::darkGreen, 3));
     p.drawLine(QPointF(17, 16), QPointF(29, 16));
     p.drawLine(QPointF(24, 11), QPointF(29, 16));
@@ -143,13 +144,12 @@ void scrollBy(ScrollAxis axis, int steps)
 
 }  // namespace
 
-TF_Preview::TF_Preview(QWidget* parent)
-    : QDialog(parent)
+TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     setFont(forms::designFont());
     resize(979, 692);
 
@@ -191,7 +191,8 @@ void TF_Preview::createToolBar()
     edgeLayout->addStretch();
     edgeLayout->addWidget(edge);
 
-    B_Sair = forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 0, 65);
+    B_Sair =
+        forms::createSpeedButton(ToolBar1, QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 0, 65);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     B_Imprime = forms::createSpeedButton(ToolBar1, QStringLiteral("&Imprime"),
                                          QStringLiteral("Imprimir o relatório"), 65, 65);
@@ -212,8 +213,9 @@ void TF_Preview::createToolBar()
     createZoomGroup();
 
     // Beside the zoom group: the report as a file (PDF, spreadsheet, CSV).
-    B_SalvaComo = forms::createSpeedButton(Panel4, QStringLiteral("Salvar &como..."),
-                                           QStringLiteral("Salvar o relatório em PDF, planilha ou CSV"), 302, 100);
+    B_SalvaComo =
+        forms::createSpeedButton(Panel4, QStringLiteral("Salvar &como..."),
+                                 QStringLiteral("Salvar o relatório em PDF, planilha ou CSV"), 302, 100);
     B_SalvaComo->setObjectName(QStringLiteral("B_SalvaComo"));
     B_SalvaComo->setGeometry(302, 0, 100, 50);
     B_SalvaComo->setIconSize(QSize(24, 24));
@@ -224,7 +226,8 @@ void TF_Preview::createPageGroup()
 {
     Panel2 = createPanel(Panel4, QRect(0, 0, 155, 49), QFrame::Sunken);
     Label2 = createCaption(Panel2, QStringLiteral("Paginação"), QPoint(53, 2));
-    SpeedButton3 = createArrowButton(Panel2, 7, QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira página"));
+    SpeedButton3 =
+        createArrowButton(Panel2, 7, QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira página"));
     SpeedButton4 = createArrowButton(Panel2, 34, QStyle::SP_ArrowLeft, QStringLiteral("Página anterior"));
 
     NumEdit1 = new TNumEdit(Panel2);
@@ -241,7 +244,8 @@ void TF_Preview::createPageGroup()
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
 
     SpeedButton5 = createArrowButton(Panel2, 98, QStyle::SP_ArrowRight, QStringLiteral("Próxima página"));
-    SpeedButton6 = createArrowButton(Panel2, 125, QStyle::SP_MediaSkipForward, QStringLiteral("Última página"));
+    SpeedButton6 =
+        createArrowButton(Panel2, 125, QStyle::SP_MediaSkipForward, QStringLiteral("Última página"));
 }
 
 void TF_Preview::createZoomGroup()
@@ -302,7 +306,8 @@ void TF_Preview::connectHandlers()
     connect(NumEdit1, &TNumEdit::keyDown, this, [this](int key, Qt::KeyboardModifiers shift) {
         core::Application::instance().guard(NumEdit1, [&] { NumEdit1KeyDown(NumEdit1, key, shift); });
     });
-    connectGuarded(ppViewer1, &reporting::Viewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
+    connectGuarded(ppViewer1, &reporting::Viewer::pageChanged, this,
+                   [this] { ppViewer1PageChange(ppViewer1); });
     connectGuarded(ppViewer1, &reporting::Viewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(ppViewer1); });
     connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
@@ -359,9 +364,15 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int key, Qt::KeyboardModifiers shift)
     const bool onlyCtrl = (shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: NumEdit1Exit(NumEdit1); break;
-    case Qt::Key_PageUp: scrollPage(false); break;
-    case Qt::Key_PageDown: scrollPage(true); break;
+    case Qt::Key_Enter:
+        NumEdit1Exit(NumEdit1);
+        break;
+    case Qt::Key_PageUp:
+        scrollPage(false);
+        break;
+    case Qt::Key_PageDown:
+        scrollPage(true);
+        break;
     case Qt::Key_Home:
         if (onlyCtrl)
             ppViewer1->firstPage();
@@ -374,11 +385,20 @@ void TF_Preview::NumEdit1KeyDown(QObject*, int key, Qt::KeyboardModifiers shift)
         else
             ppViewer1->verticalScroll().setPosition(bottom(ppViewer1->verticalScroll()));
         break;
-    case Qt::Key_Left: scrollBy(ppViewer1->horizontalScroll(), -1); break;
-    case Qt::Key_Right: scrollBy(ppViewer1->horizontalScroll(), 1); break;
-    case Qt::Key_Up: scrollBy(ppViewer1->verticalScroll(), -1); break;
-    case Qt::Key_Down: scrollBy(ppViewer1->verticalScroll(), 1); break;
-    default: break;
+    case Qt::Key_Left:
+        scrollBy(ppViewer1->horizontalScroll(), -1);
+        break;
+    case Qt::Key_Right:
+        scrollBy(ppViewer1->horizontalScroll(), 1);
+        break;
+    case Qt::Key_Up:
+        scrollBy(ppViewer1->verticalScroll(), -1);
+        break;
+    case Qt::Key_Down:
+        scrollBy(ppViewer1->verticalScroll(), 1);
+        break;
+    default:
+        break;
     }
 }
 
@@ -432,8 +452,9 @@ void TF_Preview::SpeedButton6Click(QObject*)
 void TF_Preview::AdrockComboBox1Change(QObject*)
 {
     const QString chosen = AdrockComboBox1->currentText();
-    const auto* choice = std::find_if(std::begin(kZoomChoices), std::end(kZoomChoices),
-                                      [&](const ZoomChoice& c) { return QString::fromUtf16(c.text) == chosen; });
+    const auto* choice =
+        std::find_if(std::begin(kZoomChoices), std::end(kZoomChoices),
+                     [&](const ZoomChoice& c) { return QString::fromUtf16(c.text) == chosen; });
     if (choice != std::end(kZoomChoices)) {
         if (choice->setting == ZoomSetting::Percentage)
             ppViewer1->setZoomPercentage(choice->percentage);
@@ -471,7 +492,8 @@ void TF_Preview::B_SalvaComoClick(QObject*)
     // A name's own extension decides; without one, the chosen type's is added.
     QString extensao = QFileInfo(arquivo).suffix().toLower();
     if (!extensoes.contains(extensao)) {
-        extensao = extensoes.value(static_cast<int>(filtros.indexOf(dialogo.selectedNameFilter())), extensoes.first());
+        extensao = extensoes.value(static_cast<int>(filtros.indexOf(dialogo.selectedNameFilter())),
+                                   extensoes.first());
         arquivo += QLatin1Char('.') + extensao;
     }
     salva(arquivo, extensao);

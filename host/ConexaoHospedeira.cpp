@@ -16,8 +16,7 @@ int empresaPadrao(const core::Settings& config)
 
 }  // namespace
 
-ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& config,
-                                     dbe::Session& sessao)
+ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& config, dbe::Session& sessao)
     : database_(sessao)
 {
     database_.setDatabaseName(QStringLiteral("Host_Base"));

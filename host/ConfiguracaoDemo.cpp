@@ -8,7 +8,8 @@ namespace host {
 
 void usaConfiguracaoDaDemo(const QString& arquivoDemo)
 {
-    if (qEnvironmentVariableIsSet("ORVEK_CONFIG") || QFileInfo::exists(core::Settings(QStringLiteral("orvek")).filePath())
+    if (qEnvironmentVariableIsSet("ORVEK_CONFIG")
+        || QFileInfo::exists(core::Settings(QStringLiteral("orvek")).filePath())
         || !QFileInfo::exists(arquivoDemo))
         return;
     qputenv("ORVEK_CONFIG", QFile::encodeName(arquivoDemo));
@@ -16,7 +17,8 @@ void usaConfiguracaoDaDemo(const QString& arquivoDemo)
 
 QString bancoPadrao(const QString& demoPadrao)
 {
-    const QString configurado = core::Settings(QStringLiteral("orvek")).value(QStringLiteral("database/server"));
+    const QString configurado =
+        core::Settings(QStringLiteral("orvek")).value(QStringLiteral("database/server"));
     if (!configurado.isEmpty())
         return configurado;
     const QString demo = qEnvironmentVariable("ORVEK_DEMO_DB");

@@ -22,10 +22,11 @@ void JanelaPrincipal::moduloIndisponivel(const QString& motivo)
 {
     relatorioModal->setEnabled(false);
     relatorioNaoModal->setEnabled(false);
-    auto* aviso = new QLabel(QStringLiteral("O Relatório de Movimentação está indisponível: o módulo não pôde "
-                                            "usar a conexão com o banco de dados.\n\n")
-                                 + motivo,
-                             this);
+    auto* aviso =
+        new QLabel(QStringLiteral("O Relatório de Movimentação está indisponível: o módulo não pôde "
+                                  "usar a conexão com o banco de dados.\n\n")
+                       + motivo,
+                   this);
     aviso->setWordWrap(true);
     aviso->setAlignment(Qt::AlignCenter);
     aviso->setMargin(24);

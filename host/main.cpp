@@ -40,10 +40,9 @@ int main(int argc, char* argv[])
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Hospedeiro do Relatório de Movimentação"));
     opcoes.addHelpOption();
-    const QCommandLineOption banco(QStringLiteral("database"),
-                                   QStringLiteral("Banco: sqlite:ARQUIVO ou postgresql:CONNINFO."),
-                                   QStringLiteral("alvo"),
-                                   host::bancoPadrao(QStringLiteral(ORVEK_DEMO_DB_DEFAULT)));
+    const QCommandLineOption banco(
+        QStringLiteral("database"), QStringLiteral("Banco: sqlite:ARQUIVO ou postgresql:CONNINFO."),
+        QStringLiteral("alvo"), host::bancoPadrao(QStringLiteral(ORVEK_DEMO_DB_DEFAULT)));
     const QCommandLineOption modulo(QStringLiteral("module"),
                                     QStringLiteral("Caminho da biblioteca do módulo."),
                                     QStringLiteral("caminho"), moduloPadrao());
@@ -63,7 +62,8 @@ int main(int argc, char* argv[])
         try {
             conexaoAberta = std::make_unique<host::ConexaoHospedeira>(alvo, config);
         } catch (const core::DatabaseError& erro) {
-            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ") + erro.message());
+            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ")
+                              + erro.message());
         }
         host::ConexaoHospedeira& conexao = *conexaoAberta;
         conexao.preparaSessao(config);
@@ -75,7 +75,8 @@ int main(int argc, char* argv[])
             biblioteca.dbSync(conexao.handle());
         } catch (const core::Error& erro) {
             janela.moduloIndisponivel(erro.message());
-            widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado.\n\n") + erro.message());
+            widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado.\n\n")
+                                        + erro.message());
         }
         return aplicacao.exec();
     } catch (const core::Error& erro) {

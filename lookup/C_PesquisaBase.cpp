@@ -26,8 +26,7 @@ CursorEspera::~CursorEspera()
     QApplication::restoreOverrideCursor();
 }
 
-TF_PesquisaBase::TF_PesquisaBase(QWidget* parent)
-    : TF_Global_Form5(parent)
+TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_Global_Form5(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     setModal(true);
@@ -81,9 +80,8 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent)
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
 
     // The keys are shown in the menus; the table of each dialog decides where they act.
-    new widgets::KeyPreview(this, [this](QWidget* alvo, QKeyEvent* evento) {
-        return tecla(alvo, evento->key());
-    });
+    new widgets::KeyPreview(this,
+                            [this](QWidget* alvo, QKeyEvent* evento) { return tecla(alvo, evento->key()); });
 }
 
 TF_PesquisaBase::~TF_PesquisaBase()

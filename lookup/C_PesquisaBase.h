@@ -14,7 +14,7 @@ class QToolButton;
 namespace widgets {
 class DataGrid;
 class QueryModel;
-}
+}  // namespace widgets
 
 // What the lookup dialogs share: the caption "Pesquisa ", the white toolbar with OK,
 // Cancel and the hidden table button, the search panel above a read-only grid over the

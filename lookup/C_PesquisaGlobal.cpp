@@ -19,7 +19,8 @@ TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
 
-QRadioButton* criaModo(QWidget* painel, const char* nome, const QString& texto, const QString& dica, int esquerda)
+QRadioButton* criaModo(QWidget* painel, const char* nome, const QString& texto, const QString& dica,
+                       int esquerda)
 {
     auto* radio = new QRadioButton(texto, painel);
     radio->setObjectName(QString::fromLatin1(nome));
@@ -30,8 +31,7 @@ QRadioButton* criaModo(QWidget* painel, const char* nome, const QString& texto, 
 
 }  // namespace
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
-    : TF_PesquisaBase(parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     resize(426, 336);

@@ -18,7 +18,7 @@ class TF_PesquisaGlobal : public TF_PesquisaBase {
 public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;  // "Modo de Pesquisa:"
+    QLabel* Label1 = nullptr;              // "Modo de Pesquisa:"
     QRadioButton* RadioButton1 = nullptr;  // "Conteúdo"
     QRadioButton* RadioButton2 = nullptr;  // "Iniciado por"
     QRadioButton* RadioButton3 = nullptr;  // "Finalizado por"

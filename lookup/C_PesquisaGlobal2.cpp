@@ -15,9 +15,10 @@
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
-    : TF_PesquisaMarcada({QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                          QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                          QStringLiteral(">="), QStringLiteral("<>")},
+    : TF_PesquisaMarcada({QStringLiteral("Contendo"), QStringLiteral("Iniciado"),
+                          QStringLiteral("Finalizado"), QStringLiteral("="), QStringLiteral("<"),
+                          QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+                          QStringLiteral("<>")},
                          parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
@@ -78,4 +79,3 @@ void TF_PesquisaGlobal2::DBGrid1TitleClick(int column)
 {
     ordenaPelaColuna(column);
 }
-

@@ -24,9 +24,10 @@ bool eRowid(const QString& nome)
 }  // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
-    : TF_PesquisaMarcada({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                          QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                          QStringLiteral(">="), QStringLiteral("<>")},
+    : TF_PesquisaMarcada({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                          QStringLiteral("Contendo"), QStringLiteral("="), QStringLiteral("<"),
+                          QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+                          QStringLiteral("<>")},
                          parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
@@ -101,4 +102,3 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)
 {
     ordenaPelaColuna(column);
 }
-

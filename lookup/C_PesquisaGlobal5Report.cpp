@@ -36,8 +36,9 @@ QIcon figura(Marca marca)
         p.drawRect(r);
         if (marcada) {
             p.setPen(QPen(QColor(0, 128, 0), 2));
-            p.drawPolyline(QPolygon({r.topLeft() + QPoint(2, r.height() / 2), r.bottomLeft() + QPoint(r.width() / 2 - 1, -2),
-                                     r.topRight() + QPoint(-2, 2)}));
+            p.drawPolyline(
+                QPolygon({r.topLeft() + QPoint(2, r.height() / 2),
+                          r.bottomLeft() + QPoint(r.width() / 2 - 1, -2), r.topRight() + QPoint(-2, 2)}));
         }
     };
     if (marca == Marca::Inverte) {
@@ -72,9 +73,10 @@ QCheckBox* caixaSituacao(QWidget* painel, const char* nome, const QString& texto
 }  // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
-    : TF_PesquisaMarcada({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-                          QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-                          QStringLiteral(">="), QStringLiteral("<>")},
+    : TF_PesquisaMarcada({QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
+                          QStringLiteral("Contendo"), QStringLiteral("="), QStringLiteral("<"),
+                          QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),
+                          QStringLiteral("<>")},
                          parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
@@ -103,12 +105,18 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     pnlMultiplasSelecao->resize(width(), 32);
     rodape = pnlMultiplasSelecao;
-    b_SelecionarTodos = botaoMarca(pnlMultiplasSelecao, "b_SelecionarTodos", QStringLiteral("Selecionar Todos"), Marca::Todos, 4);
-    b_DesmarcarTodos = botaoMarca(pnlMultiplasSelecao, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"), Marca::Nenhum, 32);
-    b_InverterSelecao = botaoMarca(pnlMultiplasSelecao, "b_InverterSelecao", QStringLiteral("Inverter Seleção"), Marca::Inverte, 60);
-    widgets::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
-    widgets::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
-    widgets::connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+    b_SelecionarTodos = botaoMarca(pnlMultiplasSelecao, "b_SelecionarTodos",
+                                   QStringLiteral("Selecionar Todos"), Marca::Todos, 4);
+    b_DesmarcarTodos = botaoMarca(pnlMultiplasSelecao, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"),
+                                  Marca::Nenhum, 32);
+    b_InverterSelecao = botaoMarca(pnlMultiplasSelecao, "b_InverterSelecao",
+                                   QStringLiteral("Inverter Seleção"), Marca::Inverte, 60);
+    widgets::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this,
+                            [this] { b_SelecionarTodosClick(); });
+    widgets::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this,
+                            [this] { b_DesmarcarTodosClick(); });
+    widgets::connectGuarded(b_InverterSelecao, &QToolButton::clicked, this,
+                            [this] { b_InverterSelecaoClick(); });
 
     DBGrid1->setClientSort(true);
     DBGrid1->setSelectionColours(Qt::white, QColor(10, 36, 106));
@@ -179,7 +187,8 @@ void TF_PesquisaGlobal5Report::preparaGrade()
             entradaSel = k;
         const int coluna = multipla ? k : k + 1;
         if (coluna >= kColunasGrade)
-            throw core::Error(QStringLiteral("A grade não comporta as %1 colunas do resultado").arg(ComboBox1->count()));
+            throw core::Error(
+                QStringLiteral("A grade não comporta as %1 colunas do resultado").arg(ComboBox1->count()));
         colunas[static_cast<size_t>(coluna)].field = k;
     }
     if (entradaAtivo >= 0) {
@@ -298,7 +307,8 @@ void TF_PesquisaGlobal5Report::marcaTodos(const std::function<int(int marca)>& n
     const int sel = campoSel();
     for (int linha = 0; linha < Query.recordCount(); ++linha) {
         const int registro = modelo->record(linha);
-        Query.setValueAt(registro, sel, dbe::Value::integer(novo(static_cast<int>(Query.valueAt(registro, sel).toInt64()))));
+        Query.setValueAt(registro, sel,
+                         dbe::Value::integer(novo(static_cast<int>(Query.valueAt(registro, sel).toInt64()))));
     }
     modelo->valuesChanged();
     DBGrid1->setCurrentRecord(lembrado);

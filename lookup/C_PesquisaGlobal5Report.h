@@ -9,11 +9,11 @@ class QCheckBox;
 // The search settings of TF_PesquisaGlobal5Report; LimparParametros resets them to the
 // values given here, so every caller starts from them and sets only what differs.
 struct TParametrosPesquisa {
-    QString Sql;                 // the caller's complete SELECT
-    int ResultField = 1;         // 1-based among the columns other than SEL
-    int DefaultField = 2;        // 1-based entry of the column box at opening
-    int DefaultOperator = 3;     // 1-based entry of the operator box ("Contendo")
-    QString nomeCampoAtivo;      // the active-flag column, upper case; empty: look for ATIVO
+    QString Sql;                   // the caller's complete SELECT
+    int ResultField = 1;           // 1-based among the columns other than SEL
+    int DefaultField = 2;          // 1-based entry of the column box at opening
+    int DefaultOperator = 3;       // 1-based entry of the operator box ("Contendo")
+    QString nomeCampoAtivo;        // the active-flag column, upper case; empty: look for ATIVO
     pgStyle Style = pgWordSearch;  // not read: the search panel is always shown
     bool utilizaMultiplasSelecao = false;
 };

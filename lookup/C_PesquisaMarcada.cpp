@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QMenu>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -93,7 +93,8 @@ void TF_PesquisaMarcada::filtra(const std::optional<QString>& extra)
 
 void TF_PesquisaMarcada::ordenaPelaColuna(int coluna)
 {
-    const int campo = modelo->columns().empty() ? coluna : modelo->columns().at(static_cast<size_t>(coluna)).field;
+    const int campo =
+        modelo->columns().empty() ? coluna : modelo->columns().at(static_cast<size_t>(coluna)).field;
     if (campo < 0 || campo >= Query.fieldCount())
         return;
     QStringList linhas = Query.lines();

@@ -69,8 +69,7 @@ QStringList envolvida(const QString& sql, const QString& orderField)
 
 QStringList envolvidaComAlias(const QString& sql)
 {
-    return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), kMarcaWhere,
-            kMarcaOrderBy};
+    return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), kMarcaWhere, kMarcaOrderBy};
 }
 
 QString Predicado(const QString& operador, const QString& valor)
@@ -149,9 +148,10 @@ QString recortaOrdenacao(const QString& s, const QString& campo)
         novo += QStringLiteral(" where ") + core::trimControl(filtro);
 
     const QString q = entreAspas(campo);
-    const QString direcao = s.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"))
-        ? QStringLiteral(" DESC /* ORDER DESC */")
-        : QStringLiteral(" ASC /* ORDER ASC */");
+    const QString direcao =
+        s.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"))
+            ? QStringLiteral(" DESC /* ORDER DESC */")
+            : QStringLiteral(" ASC /* ORDER ASC */");
     if (ordemAntiga != q)
         novo += QStringLiteral(" order by ") + q + direcao;
     return novo;

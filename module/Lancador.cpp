@@ -29,7 +29,8 @@ void executaRelatorio(bool modal)
     if (relogiosCompativeis(servidor, local))
         janela->exec();
     else
-        widgets::warning(nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        widgets::warning(nullptr,
+                         QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     delete janela;
 }
 

@@ -22,17 +22,16 @@ namespace {
 
 struct ObjetoModulo {
     QString nome;
-    bool janela;                       // needs a widget application
-    std::function<QObject*()> cria;    // creates it and sets the variable
-    std::function<QObject*()> solta;   // clears the variable, gives the object back
+    bool janela;                      // needs a widget application
+    std::function<QObject*()> cria;   // creates it and sets the variable
+    std::function<QObject*()> solta;  // clears the variable, gives the object back
     std::function<bool()> vivo;
 };
 
 template <class T>
 ObjetoModulo objeto(const char* nome, T*& variavel, bool janela)
 {
-    return {QString::fromLatin1(nome), janela,
-            [&variavel] { return variavel = new T(); },
+    return {QString::fromLatin1(nome), janela, [&variavel] { return variavel = new T(); },
             [&variavel] { return std::exchange(variavel, nullptr); },
             [&variavel] { return variavel != nullptr; }};
 }

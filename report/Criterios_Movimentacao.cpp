@@ -11,7 +11,8 @@ const QString kMaterial = QStringLiteral("ORVEK_MAT.Material");
 
 core::Variant valorDoMaterial(const QString& campo, int codigo)
 {
-    return GetValorCampo(kMaterial, campo, QStringLiteral("Codigo_Material"), {}, core::Variant::fromInteger(codigo));
+    return GetValorCampo(kMaterial, campo, QStringLiteral("Codigo_Material"), {},
+                         core::Variant::fromInteger(codigo));
 }
 
 QString nomeOuVazio(const core::Variant& valor)
@@ -32,8 +33,9 @@ CabecalhoMovimentacao montaCabecalho(const QString& dataInicial, const QString& 
                                      const QString& familia, const QString& nomeFamilia)
 {
     const QString traco = QStringLiteral(" - ");
-    return {dataInicial + QStringLiteral(" a ") + dataFinal, material + traco + nomeMaterial + QStringLiteral(" "),
-            almoxarifado + traco + nomeAlmoxarifado, familia + traco + nomeFamilia};
+    return {dataInicial + QStringLiteral(" a ") + dataFinal,
+            material + traco + nomeMaterial + QStringLiteral(" "), almoxarifado + traco + nomeAlmoxarifado,
+            familia + traco + nomeFamilia};
 }
 
 MaterialDoCodigo validaMaterial(int codigo)
@@ -50,9 +52,9 @@ MaterialDoCodigo validaMaterial(int codigo)
 
 QString validaFamilia(int codigo)
 {
-    const QString nome = nomeOuVazio(GetValorCampo(QStringLiteral("ORVEK_MAT.Familia"), QStringLiteral("Nome"),
-                                                   QStringLiteral("Codigo_Familia"), {},
-                                                   core::Variant::fromInteger(codigo)));
+    const QString nome =
+        nomeOuVazio(GetValorCampo(QStringLiteral("ORVEK_MAT.Familia"), QStringLiteral("Nome"),
+                                  QStringLiteral("Codigo_Familia"), {}, core::Variant::fromInteger(codigo)));
     if (nome.isEmpty())
         throw CriterioInvalido(QStringLiteral("Familia Inválido"));
     return nome;
@@ -61,7 +63,8 @@ QString validaFamilia(int codigo)
 QString nomeAlmoxarifado(int codigo)
 {
     return nomeOuVazio(GetValorCampo(QStringLiteral("ORVEK_MAT.Almoxarifado"), QStringLiteral("Nome"),
-                                     QStringLiteral("Codigo_Almoxarifado"), {}, core::Variant::fromInteger(codigo)));
+                                     QStringLiteral("Codigo_Almoxarifado"), {},
+                                     core::Variant::fromInteger(codigo)));
 }
 
 CabecalhoMovimentacao validaCriterios(CriteriosMovimentacao& c)
@@ -79,7 +82,7 @@ CabecalhoMovimentacao validaCriterios(CriteriosMovimentacao& c)
     else if (!c.grupos.isEmpty())
         throw CriterioInvalido(QStringLiteral("Grupos só podem ser escolhidos com uma família."));
     const QString nomeAlmox = c.almoxarifado != 0 ? nomeAlmoxarifado(c.almoxarifado) : kTodos;
-    return montaCabecalho(core::dateToStr(c.dataInicial), core::dateToStr(c.dataFinal), codigoComoMostrado(c.material),
-                          nomeMaterial, codigoComoMostrado(c.almoxarifado), nomeAlmox,
-                          codigoComoMostrado(c.familia), nomeFamilia);
+    return montaCabecalho(core::dateToStr(c.dataInicial), core::dateToStr(c.dataFinal),
+                          codigoComoMostrado(c.material), nomeMaterial, codigoComoMostrado(c.almoxarifado),
+                          nomeAlmox, codigoComoMostrado(c.familia), nomeFamilia);
 }

@@ -14,9 +14,9 @@ struct CriteriosMovimentacao {
     int material = 0;  // 0 or below: every material (likewise warehouse and family)
     int almoxarifado = 0;
     int familia = 0;
-    QStringList grupos;  // group codes of the family, one per line as typed
+    QStringList grupos;                      // group codes of the family, one per line as typed
     QString operacao = QStringLiteral("T");  // "T" all, "E" entries only, "S" exits only
-    bool custoMedio = true;  // current balance from the server's stock and average cost
+    bool custoMedio = true;                  // current balance from the server's stock and average cost
 };
 
 // The page header's criteria texts: the code as shown (empty for 0), " - " and the name.

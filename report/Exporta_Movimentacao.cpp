@@ -50,13 +50,26 @@ public:
 
 class Leitor {
 public:
-    explicit Leitor(dbe::Query& q)
-        : q_(q)
+    explicit Leitor(dbe::Query& q) : q_(q)
     {
-        const char* const nomes[] = {"CODIGO_ALMOXARIFADO", "ALMOXARIFADO", "CODIGO_MATERIAL", "NOME",
-                                     "CODIGO_UNIDADE_MEDIDA", "DATA_SALDO", "OPERACAO", "ESPECIE", "DOCUMENTO",
-                                     "ORIGEM", "QUANTIDADE", "ESTOQUE_ATUAL", "VALOR_UNITARIO", "TOTAL",
-                                     "ESTOQUE_ANTERIOR", "TOTAL_QUANTIDADE", "TOTAL_NOTAS", "VALOR_TOTAL_ESTOQUE",
+        const char* const nomes[] = {"CODIGO_ALMOXARIFADO",
+                                     "ALMOXARIFADO",
+                                     "CODIGO_MATERIAL",
+                                     "NOME",
+                                     "CODIGO_UNIDADE_MEDIDA",
+                                     "DATA_SALDO",
+                                     "OPERACAO",
+                                     "ESPECIE",
+                                     "DOCUMENTO",
+                                     "ORIGEM",
+                                     "QUANTIDADE",
+                                     "ESTOQUE_ATUAL",
+                                     "VALOR_UNITARIO",
+                                     "TOTAL",
+                                     "ESTOQUE_ANTERIOR",
+                                     "TOTAL_QUANTIDADE",
+                                     "TOTAL_NOTAS",
+                                     "VALOR_TOTAL_ESTOQUE",
                                      "CODIGO_EMPRESA"};
         for (size_t i = 0; i < std::size(nomes); ++i)
             coluna_[i] = q.fieldByName(QLatin1String(nomes[i])).index();
@@ -105,8 +118,9 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
     if (destino.precisaResumo())
         relatorio.ppReport1BeforePrint();
     const auto fechaMaterial = [&](const Movimento& m) {
-        destino.fechaMaterial(m, destino.precisaResumo() ? relatorio.resumoDoGrupo(m.material, m.almoxarifado, m.empresa)
-                                                         : FigurasResumo{});
+        destino.fechaMaterial(m, destino.precisaResumo()
+                                     ? relatorio.resumoDoGrupo(m.material, m.almoxarifado, m.empresa)
+                                     : FigurasResumo{});
     };
     Leitor leitor(q);
     Movimento atual, anterior;
@@ -140,8 +154,8 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
 // RFC 4180: a field with the separator, a quote or a line break goes in quotes, its quotes doubled.
 void campoCsv(QString& linha, const QString& texto)
 {
-    if (texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"')) || texto.contains(QLatin1Char('\n'))
-        || texto.contains(QLatin1Char('\r'))) {
+    if (texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"'))
+        || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r'))) {
         QString citado = texto;
         citado.replace(QLatin1String("\""), QLatin1String("\"\""));
         linha += QLatin1Char('"') + citado + QLatin1Char('"');
@@ -153,15 +167,14 @@ void campoCsv(QString& linha, const QString& texto)
 
 class Csv : public Destino {
 public:
-    explicit Csv(const QString& arquivo)
-        : arquivo_(arquivo)
+    explicit Csv(const QString& arquivo) : arquivo_(arquivo)
     {
         abreParaGravar(arquivo_);
         buffer_ = "\xEF\xBB\xBF";  // the mark that tells a spreadsheet the text is UTF-8
         QString titulo;
-        for (const char* t : {"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material", "Unidade",
-                              "Data", "Operação", "Espécie", "Documento", "Origem / Destino", "Quantidade", "Saldo",
-                              "Valor unitário", "Valor"})
+        for (const char* t : {"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material",
+                              "Unidade", "Data", "Operação", "Espécie", "Documento", "Origem / Destino",
+                              "Quantidade", "Saldo", "Valor unitário", "Valor"})
             campoCsv(titulo, QString::fromUtf8(t));
         fimDeLinha(titulo);
     }
@@ -193,7 +206,8 @@ public:
     {
         descarrega();
         if (!arquivo_.commit())
-            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo_.fileName(), arquivo_.errorString()));
+            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2")
+                                  .arg(arquivo_.fileName(), arquivo_.errorString()));
     }
 
 private:
@@ -215,7 +229,8 @@ private:
     void descarrega()
     {
         if (arquivo_.write(buffer_) != buffer_.size())
-            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo_.fileName(), arquivo_.errorString()));
+            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2")
+                                  .arg(arquivo_.fileName(), arquivo_.errorString()));
         buffer_.clear();
     }
 
@@ -229,8 +244,7 @@ enum Coluna { Data, Op, Especie, Documento, Almox, Origem, Quantidade, Saldo, Un
 
 class Planilha : public Destino {
 public:
-    explicit Planilha(const QString& arquivo)
-        : temporario_(arquivo)
+    explicit Planilha(const QString& arquivo) : temporario_(arquivo)
     {
         // Constant memory: each row goes to disk as the next one starts.
         lxw_workbook_options opcoes{};
@@ -250,9 +264,9 @@ public:
         worksheet_outline_settings(folha_, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);  // groups open above
         worksheet_freeze_panes(folha_, 1, 0);
 
-        const char* const titulos[NColunas] = {"Data",     "Op.",    "Espécie",     "Documento",      "Almox.",
-                                               "Origem / Destino", "Quantidade", "Saldo Atual", "Valor Unitário",
-                                               "Total"};
+        const char* const titulos[NColunas] = {
+            "Data",       "Op.",         "Espécie",        "Documento", "Almox.", "Origem / Destino",
+            "Quantidade", "Saldo Atual", "Valor Unitário", "Total"};
         novaLinha(0);
         for (int c = 0; c < NColunas; ++c)
             texto(static_cast<Coluna>(c), QString::fromUtf8(titulos[c]), negrito_);
@@ -301,7 +315,8 @@ public:
         texto(Total, QStringLiteral("Saldo Atual"), negrito_);
         linhaDoResumo(QStringLiteral("Quantidade"),
                       {f.quantidadeAnterior, f.quantidadeEntradas, f.quantidadeSaidas, f.quantidadeAtual});
-        linhaDoResumo(QStringLiteral("Valor"), {f.valorAnterior, f.valorEntradas, f.valorSaidas, f.valorAtual});
+        linhaDoResumo(QStringLiteral("Valor"),
+                      {f.valorAnterior, f.valorEntradas, f.valorSaidas, f.valorAtual});
     }
 
     void fechaAlmoxarifado(const Movimento& m) override
@@ -322,7 +337,8 @@ public:
     void fecha()
     {
         for (int c = 0; c < NColunas; ++c)
-            worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), largura_[c] + 2, nullptr);
+            worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                 largura_[c] + 2, nullptr);
         const lxw_error erro = workbook_close(livro_.release());
         if (erro != LXW_NO_ERROR)
             throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
@@ -348,9 +364,10 @@ private:
     void novaLinha(uint8_t nivel)
     {
         if (linha_ + 1 >= LXW_ROW_MAX && linha_ != kSemLinha)
-            throw core::Error(QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "
-                                             "um período menor.")
-                                  .arg(LXW_ROW_MAX));
+            throw core::Error(
+                QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "
+                               "um período menor.")
+                    .arg(LXW_ROW_MAX));
         linha_ = linha_ == kSemLinha ? 0 : linha_ + 1;
         if (nivel > 0) {
             lxw_row_col_options opcoes{};
@@ -369,7 +386,8 @@ private:
     // A text that may run over the empty cells beside it; it does not widen its column.
     void textoLivre(Coluna c, const QString& t)
     {
-        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), t.toUtf8().constData(), negrito_));
+        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), t.toUtf8().constData(),
+                                       negrito_));
     }
 
     void texto(Coluna c, const QString& t, lxw_format* f = nullptr)

@@ -15,7 +15,7 @@ namespace reporting {
 class Image;
 class Label;
 class Shape;
-}
+}  // namespace reporting
 
 // The per-material summary of a material in a warehouse for the period.
 struct FigurasResumo {

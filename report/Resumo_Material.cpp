@@ -46,7 +46,8 @@ void RelatorioMovimentacao::iniciaResumos()
 
 // Ticked: the server's stock and average cost at the last day; otherwise the balance
 // carried through the period's movements. A negative value shows as 0.
-FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, double estoqueAtual, double valorAtual) const
+FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, double estoqueAtual,
+                                                 double valorAtual) const
 {
     f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
     f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
@@ -63,7 +64,8 @@ FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, doub
 {
     // The four statements keep their preparation between groups and go to the server
     // together.
-    const std::initializer_list<dbe::Query*> instrucoes{&Q_Saldo_Anterior, &Q_Saldo_Atual, &Q_Entradas, &Q_Saidas};
+    const std::initializer_list<dbe::Query*> instrucoes{&Q_Saldo_Anterior, &Q_Saldo_Atual, &Q_Entradas,
+                                                        &Q_Saidas};
     for (dbe::Query* q : instrucoes) {
         q->close();
         q->paramByName(QStringLiteral("material")).setInteger(material);
@@ -93,7 +95,9 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
     Q_Resumos.paramByName(QStringLiteral("Data_Inicial")).setDate(criterios.dataInicial);
     Q_Resumos.paramByName(QStringLiteral("Data_Final")).setDate(criterios.dataFinal);
     Q_Resumos.open();
-    const auto coluna = [this](const char* nome) { return Q_Resumos.fieldByName(QLatin1String(nome)).asFloat(); };
+    const auto coluna = [this](const char* nome) {
+        return Q_Resumos.fieldByName(QLatin1String(nome)).asFloat();
+    };
     std::map<ChaveResumo, FigurasResumo> figuras;
     for (; !Q_Resumos.eof(); Q_Resumos.next()) {
         FigurasResumo f;

@@ -47,15 +47,23 @@ QString motivoDoSistema(int erro)
 {
     switch (erro) {
     case EACCES:
-    case EPERM: return QStringLiteral("permissão negada");
-    case ENOENT: return QStringLiteral("a pasta não existe");
-    case ENOTDIR: return QStringLiteral("parte do caminho não é uma pasta");
-    case EROFS: return QStringLiteral("o sistema de arquivos é somente leitura");
+    case EPERM:
+        return QStringLiteral("permissão negada");
+    case ENOENT:
+        return QStringLiteral("a pasta não existe");
+    case ENOTDIR:
+        return QStringLiteral("parte do caminho não é uma pasta");
+    case EROFS:
+        return QStringLiteral("o sistema de arquivos é somente leitura");
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("não há espaço livre no disco");
-    case ENAMETOOLONG: return QStringLiteral("o nome é longo demais");
-    case EISDIR: return QStringLiteral("é uma pasta");
-    default: return QString::fromLocal8Bit(std::strerror(erro));
+    case EDQUOT:
+        return QStringLiteral("não há espaço livre no disco");
+    case ENAMETOOLONG:
+        return QStringLiteral("o nome é longo demais");
+    case EISDIR:
+        return QStringLiteral("é uma pasta");
+    default:
+        return QString::fromLocal8Bit(std::strerror(erro));
     }
 }
 
@@ -90,8 +98,7 @@ void abreParaGravar(QSaveFile& arquivo)
                               .arg(arquivo.fileName(), arquivo.errorString()));
 }
 
-ArquivoTemporario::ArquivoTemporario(const QString& destino)
-    : destino_(destino)
+ArquivoTemporario::ArquivoTemporario(const QString& destino) : destino_(destino)
 {
     int erro = 0;
     caminho_ = criaUnico(QFileInfo(destino).absolutePath(), erro);

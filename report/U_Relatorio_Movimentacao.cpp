@@ -177,8 +177,7 @@ QStringList linhasDoMemo(const QPlainTextEdit& memo)
 
 }  // namespace
 
-TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
-    : TF_Print_Form(parent)
+TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent) : TF_Print_Form(parent)
 {
     setObjectName(QStringLiteral("F_Relatorio_Movimentacao"));
     setWindowTitle(QStringLiteral("Relatório de Movimentação"));
@@ -242,8 +241,8 @@ void TF_Relatorio_Movimentacao::criaControles()
     ckbCustoMedio->setChecked(true);
 
     // Tab order of the design; the toolbar's buttons take no focus.
-    QWidget* ordem[] = {Edit_Data_Inicial, Edit_Data_Final, Edit_Material, Edit_Almoxarifado,
-                        Edit_Familia, MemoGrupo, RB_Todos, RB_Entradas, RB_Saidas, ckbCustoMedio};
+    QWidget* ordem[] = {Edit_Data_Inicial, Edit_Data_Final, Edit_Material, Edit_Almoxarifado, Edit_Familia,
+                        MemoGrupo,         RB_Todos,        RB_Entradas,   RB_Saidas,         ckbCustoMedio};
     for (size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -299,9 +298,9 @@ void TF_Relatorio_Movimentacao::MemoGrupoKeyDown(QObject*, int& key)
 void TF_Relatorio_Movimentacao::b_materialClick()
 {
     Edit_Material->setFocus();
-    const core::Variant codigo = pesquisaCodigo({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
-                                                 QStringLiteral("  FROM ORVEK_MAT.Material"),
-                                                 QStringLiteral(" WHERE nome like :wordsearch ")});
+    const core::Variant codigo = pesquisaCodigo(
+        {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
+         QStringLiteral("  FROM ORVEK_MAT.Material"), QStringLiteral(" WHERE nome like :wordsearch ")});
     if (codigo.isNull())
         return;
     Edit_Material->setValue(codigo.toInt());
@@ -311,9 +310,9 @@ void TF_Relatorio_Movimentacao::b_materialClick()
 void TF_Relatorio_Movimentacao::b_familiaClick()
 {
     Edit_Familia->setFocus();
-    const core::Variant codigo = pesquisaCodigo({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\""),
-                                                 QStringLiteral("  FROM ORVEK_MAT.Familia"),
-                                                 QStringLiteral(" WHERE nome like :wordsearch ")});
+    const core::Variant codigo = pesquisaCodigo(
+        {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\""),
+         QStringLiteral("  FROM ORVEK_MAT.Familia"), QStringLiteral(" WHERE nome like :wordsearch ")});
     if (codigo.isNull())
         return;
     Edit_Familia->setValue(codigo.toInt());
@@ -324,8 +323,8 @@ void TF_Relatorio_Movimentacao::b_AlmoxarifadoClick()
 {
     Edit_Almoxarifado->setFocus();
     TF_PesquisaGlobal5Report& pesquisa = dialogo(F_PesquisaGlobal5Report);
-    pesquisa.parametrosPesquisa.Sql =
-        QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
+    pesquisa.parametrosPesquisa.Sql = QStringLiteral(
+        "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
     pesquisa.parametrosPesquisa.ResultField = 2;
     const std::optional<QStringList> lista = pesquisa.Open();
     if (!lista)
@@ -342,10 +341,12 @@ void TF_Relatorio_Movimentacao::b_grupoClick()
     MemoGrupo->setFocus();
     gruposSelecionados();  // key 1 holds the groups already listed, which the lookup leaves out
     const core::Variant codigo = pesquisaCodigo(
-        {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\""), QStringLiteral("  FROM ORVEK_MAT.Grupo g"),
-         QStringLiteral(" WHERE nome like :wordsearch "),
-         QStringLiteral(" and codigo_familia = ") + core::intToStr(Edit_Familia->value()) + QStringLiteral(" "),
-         QStringLiteral(" and not exists (select numero from orvek.clausula_in where chave = 1 and numero = g.codigo_grupo)")});
+        {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\""),
+         QStringLiteral("  FROM ORVEK_MAT.Grupo g"), QStringLiteral(" WHERE nome like :wordsearch "),
+         QStringLiteral(" and codigo_familia = ") + core::intToStr(Edit_Familia->value())
+             + QStringLiteral(" "),
+         QStringLiteral(" and not exists (select numero from orvek.clausula_in where chave = 1 and numero = "
+                        "g.codigo_grupo)")});
     if (codigo.isNull())
         return;
     MemoGrupo->appendPlainText(codigo.toString());
@@ -481,8 +482,8 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender)
     }
     Relatorio.abre(criterios(),
                    montaCabecalho(Edit_Data_Inicial->text(), Edit_Data_Final->text(), Edit_Material->text(),
-                                  Label_Material->text(), Edit_Almoxarifado->text(), Label_Almoxarifado->text(),
-                                  Edit_Familia->text(), Label_Familia->text()));
+                                  Label_Material->text(), Edit_Almoxarifado->text(),
+                                  Label_Almoxarifado->text(), Edit_Familia->text(), Label_Familia->text()));
     if (naTela) {
         visualiza();
         return;
@@ -511,8 +512,9 @@ void TF_Relatorio_Movimentacao::visualiza()
     const auto exporta = [this](FormatoSaida formato) {
         return [this, formato](const QString& arquivo) { gravaRelatorio(Relatorio, arquivo, formato); };
     };
-    F_Preview->Exportacoes = {{QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},
-                              {QStringLiteral("CSV (ponto e vírgula)"), QStringLiteral("csv"), exporta(FormatoSaida::Csv)}};
+    F_Preview->Exportacoes = {
+        {QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},
+        {QStringLiteral("CSV (ponto e vírgula)"), QStringLiteral("csv"), exporta(FormatoSaida::Csv)}};
     F_Preview->Execute(ppReport1);
 }
 

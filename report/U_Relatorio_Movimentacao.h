@@ -17,7 +17,7 @@ class QToolButton;
 namespace widgets {
 class CodeEdit;
 class DateEdit;
-}
+}  // namespace widgets
 
 // The "Relatório de Movimentação" criteria window: codes are validated as the user leaves
 // them, the chosen groups travel to the server under value-list key 1, and Preview or

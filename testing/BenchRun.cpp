@@ -16,8 +16,7 @@ QStringList backends(bool withSqlite, const QString& pgAdmin)
     return lista;
 }
 
-ThrowawayRun::ThrowawayRun()
-    : password_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+ThrowawayRun::ThrowawayRun() : password_(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     qputenv("ORVEK_CONFIG", folder_.filePath(QStringLiteral("ausente.conf")).toUtf8());
     qputenv("ORVEK_DATABASE_ROLE_PASSWORD", password_.toUtf8());

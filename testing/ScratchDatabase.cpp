@@ -10,21 +10,24 @@ namespace orvek::pgtest {
 
 namespace {
 
-QString uniqueName() {
+QString uniqueName()
+{
     static std::atomic<int> counter{0};
     return QStringLiteral("orvek_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 }  // namespace
 
-PgConnection connectPg(const QString& conninfo) {
+PgConnection connectPg(const QString& conninfo)
+{
     PgConnection connection(PQconnectdb(conninfo.toUtf8().constData()), PQfinish);
     if (PQstatus(connection.get()) != CONNECTION_OK)
         throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(connection.get())).trimmed());
     return connection;
 }
 
-QByteArray scalar(PGconn* connection, const QByteArray& sql) {
+QByteArray scalar(PGconn* connection, const QByteArray& sql)
+{
     PGresult* r = PQexec(connection, sql.constData());
     const ExecStatusType status = PQresultStatus(r);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -37,7 +40,8 @@ QByteArray scalar(PGconn* connection, const QByteArray& sql) {
 }
 
 ScratchDatabase::ScratchDatabase(const QString& admin, const QString& rolePassword)
-    : admin_(admin), name_(uniqueName()), conninfo_(admin + QStringLiteral(" dbname=") + name_) {
+    : admin_(admin), name_(uniqueName()), conninfo_(admin + QStringLiteral(" dbname=") + name_)
+{
     scalar(connectPg(admin_).get(),
            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name_).toUtf8());
     try {
@@ -48,15 +52,18 @@ ScratchDatabase::ScratchDatabase(const QString& admin, const QString& rolePasswo
     }
 }
 
-ScratchDatabase::~ScratchDatabase() {
+ScratchDatabase::~ScratchDatabase()
+{
     try {
-        scalar(connectPg(admin_).get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_).toUtf8());
+        scalar(connectPg(admin_).get(),
+               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_).toUtf8());
     } catch (const core::Error&) {
         // A cluster already stopped takes the database with it.
     }
 }
 
-void ScratchDatabase::exec(const QString& sql) const {
+void ScratchDatabase::exec(const QString& sql) const
+{
     scalar(connectPg(conninfo_).get(), sql.toUtf8());
 }
 

@@ -11,11 +11,11 @@
 #include "ScratchDatabase.h"
 #include "U_Datamodule_Library.h"
 
+#include "BenchRun.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Session.h"
-#include "BenchRun.h"
 #include "server_sqlite/SqliteServer.h"
 #include "widgets/DataGrid.h"
 
@@ -61,15 +61,16 @@ void zeraPico()
 // A catalogue of n materials, names in upper case as the word search expects them.
 class Catalogo {
 public:
-    Catalogo(const QString& backend, int n, const QString& pgAdmin, const QString& pasta, const QString& senha)
+    Catalogo(const QString& backend, int n, const QString& pgAdmin, const QString& pasta,
+             const QString& senha)
     {
         QElapsedTimer relogio;
         relogio.start();
-        const QString base = QStringLiteral(
-            "INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
-            "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
-            "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
-        const QString nome = QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
+        const QString base = QStringLiteral("INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
+                                            "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
+                                            "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
+        const QString nome =
+            QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
         if (backend == QLatin1String("sqlite")) {
             const QString arquivo = pasta + QStringLiteral("/catalogo.db");
             orvek::server::createSqliteDatabase(arquivo, senha);
@@ -85,21 +86,26 @@ public:
             };
             for (const QString& sql : base.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 executa(sql);
-            executa(QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                                   "SELECT i + 1 FROM n WHERE i < %1) SELECT i, %2 FROM n")
-                        .arg(n)
-                        .arg(nome));
+            executa(
+                QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < %1) SELECT i, %2 FROM n")
+                    .arg(n)
+                    .arg(nome));
         } else {
             pg_ = std::make_unique<orvek::pgtest::ScratchDatabase>(pgAdmin, senha);
             pg_->exec(base);
-            pg_->exec(QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
-                                     "ANALYZE orvek_mat.material;")
-                          .arg(n)
-                          .arg(nome));
+            pg_->exec(
+                QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
+                               "ANALYZE orvek_mat.material;")
+                    .arg(n)
+                    .arg(nome));
             alvo = QStringLiteral("postgresql:") + pg_->conninfo();
         }
         malloc_trim(0);
-        say(QStringLiteral("%1: %2 materiais criados em %3 s").arg(backend).arg(n).arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+        say(QStringLiteral("%1: %2 materiais criados em %3 s")
+                .arg(backend)
+                .arg(n)
+                .arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
     }
 
     QString alvo;
@@ -205,21 +211,23 @@ int main(int argc, char** argv)
             dataModule.Database1.setParams(parametros);
             dataModule.Database1.open();  // logged in, as when the user opens the window
             TF_PesquisaGlobal dialogo;
-            std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada", "consulta ms", "1a tela ms",
-                        "busca ms", "achados", "pico MB");
+            std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada",
+                        "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB");
             Rodada melhor;
             melhor.primeiraTela = melhor.busca = std::numeric_limits<qint64>::max();
             for (int rodada = 0; rodada < rodadas; ++rodada) {
                 const Rodada r = mede(dialogo);
-                std::printf("%-10s %9d %8d %11lld %13lld %9lld %8d %9.1f\n", qPrintable(backend), r.linhas, rodada + 1,
-                            static_cast<long long>(r.consulta),
-                            static_cast<long long>(r.primeiraTela), static_cast<long long>(r.busca), r.achados, r.picoMb);
+                std::printf("%-10s %9d %8d %11lld %13lld %9lld %8d %9.1f\n", qPrintable(backend), r.linhas,
+                            rodada + 1, static_cast<long long>(r.consulta),
+                            static_cast<long long>(r.primeiraTela), static_cast<long long>(r.busca),
+                            r.achados, r.picoMb);
                 melhor.primeiraTela = std::min(melhor.primeiraTela, r.primeiraTela);
                 melhor.busca = std::min(melhor.busca, r.busca);
                 melhor.picoMb = std::max(melhor.picoMb, r.picoMb);
             }
-            std::printf("%-10s melhor: 1a tela %lld ms, busca %lld ms; maior pico %.1f MB\n", qPrintable(backend),
-                        static_cast<long long>(melhor.primeiraTela), static_cast<long long>(melhor.busca), melhor.picoMb);
+            std::printf("%-10s melhor: 1a tela %lld ms, busca %lld ms; maior pico %.1f MB\n",
+                        qPrintable(backend), static_cast<long long>(melhor.primeiraTela),
+                        static_cast<long long>(melhor.busca), melhor.picoMb);
             std::fflush(stdout);
             DataModule_Library = nullptr;
         }

@@ -49,12 +49,14 @@ struct CallArguments {
     QDate date;
 };
 
-CallArguments callArguments(int i, int first, int materials) {
+CallArguments callArguments(int i, int first, int materials)
+{
     return {first + (i * 7919) % materials, 1 + i % 2, QDate(2024, 1, 1).addDays((i * 31) % 731)};
 }
 
 // Client calls: one prepared statement, one round trip per call.
-void clientCalls(PGconn* conn, const Function& f, int calls, int first, int materials) {
+void clientCalls(PGconn* conn, const Function& f, int calls, int first, int materials)
+{
     const QByteArray sql = QByteArray("SELECT ") + f.call;
     PQclear(PQprepare(conn, f.name, sql.constData(), 3, nullptr));
     QElapsedTimer timer;
@@ -72,7 +74,8 @@ void clientCalls(PGconn* conn, const Function& f, int calls, int first, int mate
     timer.restart();
     scalar(conn, QStringLiteral("SELECT count(%1) FROM (SELECT %4 + (g * 7919) % %2 AS m, 1 + g % 2 AS e, "
                                 "DATE '2024-01-01' + (g * 31) % 731 AS d FROM generate_series(0, %3) g) a")
-                     .arg(QString::fromLatin1(f.call).replace(QLatin1String("$1"), QLatin1String("m"))
+                     .arg(QString::fromLatin1(f.call)
+                              .replace(QLatin1String("$1"), QLatin1String("m"))
                               .replace(QLatin1String("$2"), QLatin1String("e"))
                               .replace(QLatin1String("$3"), QLatin1String("d::timestamp")))
                      .arg(materials)
@@ -80,13 +83,14 @@ void clientCalls(PGconn* conn, const Function& f, int calls, int first, int mate
                      .arg(first)
                      .toUtf8());
     const double server = timer.nsecsElapsed() / 1000.0 / calls;
-    std::printf("%-28s %7.1f us/call from the client, %6.1f us/call in the server  (%d calls)\n", f.name, client,
-                server, calls);
+    std::printf("%-28s %7.1f us/call from the client, %6.1f us/call in the server  (%d calls)\n", f.name,
+                client, server, calls);
 }
 
 // SALDO_ANTERIOR through the engine, as the module calls it: the driver should cost no
 // round trip beyond the one per call of the client figure.
-void engineCalls(dbe::Session& session, int calls, int first, int materials) {
+void engineCalls(dbe::Session& session, int calls, int first, int materials)
+{
     dbe::Query q(session, QStringLiteral("Data_Base"));
     q.setText(QStringLiteral("SELECT ORVEK_MAT.SALDO_ANTERIOR(:material, :almoxarifado, :data) FROM DUAL"));
     QElapsedTimer timer;
@@ -99,10 +103,12 @@ void engineCalls(dbe::Session& session, int calls, int first, int materials) {
         q.open();
         q.close();
     }
-    std::printf("%-28s %7.1f us/call through the engine\n", "SALDO_ANTERIOR", timer.nsecsElapsed() / 1000.0 / calls);
+    std::printf("%-28s %7.1f us/call through the engine\n", "SALDO_ANTERIOR",
+                timer.nsecsElapsed() / 1000.0 / calls);
 }
 
-QString reportStatement() {
+QString reportStatement()
+{
     QFile file(QStringLiteral(ORVEK_REPORT_SQL_DIR "/Q_Relatorio.sql"));
     if (!file.open(QIODevice::ReadOnly))
         throw core::Error(QStringLiteral("cannot read %1").arg(file.fileName()));
@@ -110,10 +116,12 @@ QString reportStatement() {
 }
 
 // The report statement with no criterion (every fragment off) over the period.
-void setUpReport(dbe::Query& q, const QDate& from, const QDate& to) {
+void setUpReport(dbe::Query& q, const QDate& from, const QDate& to)
+{
     q.setText(reportStatement());
-    HabilitaTrechosSQL(q, {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
-                           QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")},
+    HabilitaTrechosSQL(q,
+                       {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
+                        QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")},
                        false);
     q.paramByName(QStringLiteral("Operacao")).setString(QStringLiteral("T"));
     q.paramByName(QStringLiteral("Data_Inicial")).setDate(core::DateTime::fromDate(from));
@@ -121,7 +129,8 @@ void setUpReport(dbe::Query& q, const QDate& from, const QDate& to) {
 }
 
 // Opened and read whole into the query's buffer.
-void report(dbe::Session& session, const QString& server, const QDate& from, const QDate& to) {
+void report(dbe::Session& session, const QString& server, const QDate& from, const QDate& to)
+{
     dbe::Query q(session, QStringLiteral("Data_Base"));
     setUpReport(q, from, to);
     QElapsedTimer timer;
@@ -133,7 +142,8 @@ void report(dbe::Session& session, const QString& server, const QDate& from, con
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-long long statusKb(const char* key) {
+long long statusKb(const char* key)
+{
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -147,7 +157,8 @@ long long statusKb(const char* key) {
 // The same statement read uni-directionally, as the report walks it: time and the growth of
 // the process's peak resident memory while reading (the peak is first reset to the present;
 // where the system refuses that, the whole process's peak is shown).
-void streamedReport(dbe::Session& session, const QString& server, const QDate& from, const QDate& to) {
+void streamedReport(dbe::Session& session, const QString& server, const QDate& from, const QDate& to)
+{
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
     clearRefs.close();
@@ -170,7 +181,8 @@ void streamedReport(dbe::Session& session, const QString& server, const QDate& f
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,24 +1,24 @@
 // The whole movement report - statement, layout with the per-material summary statements,
-// PDF, and its XLSX and CSV exports - over demo databases, for a one-month and a one-year period, on SQLite and, when a
-// cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory.
+// PDF, and its XLSX and CSV exports - over demo databases, for a one-month and a one-year period, on SQLite
+// and, when a cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory.
 //
 //   report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]
 //
-// Movements default to 100000; the warm figures are the best of N rounds (3). PostgreSQL runs when --pg or ORVEK_TEST_PG names a
-// superuser conninfo; each size gets a database of its own, dropped at the end.
+// Movements default to 100000; the warm figures are the best of N rounds (3). PostgreSQL runs when --pg or
+// ORVEK_TEST_PG names a superuser conninfo; each size gets a database of its own, dropped at the end.
 
+#include "Exporta_Movimentacao.h"
 #include "Model.h"
 #include "PostgresWriter.h"
+#include "Relatorio_Movimentacao.h"
 #include "ScratchDatabase.h"
 #include "SqliteWriter.h"
-#include "Exporta_Movimentacao.h"
-#include "Relatorio_Movimentacao.h"
 #include "U_Datamodule_Library.h"
 
+#include "BenchRun.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
-#include "BenchRun.h"
 #include "server_sqlite/SqliteServer.h"
 
 #include <QApplication>
@@ -26,8 +26,8 @@
 #include <QFile>
 
 #include <cstdio>
-#include <malloc.h>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -118,8 +118,8 @@ struct Execucao {
     QString erro;
 };
 
-Execucao executa(RelatorioMovimentacao& relatorio, const CriteriosMovimentacao& criterios, const QString& arquivo,
-                 FormatoSaida formato, const std::function<void(int)>& progresso = {})
+Execucao executa(RelatorioMovimentacao& relatorio, const CriteriosMovimentacao& criterios,
+                 const QString& arquivo, FormatoSaida formato, const std::function<void(int)>& progresso = {})
 {
     Execucao e;
     const double cpuInicio = cpuSegundos();
@@ -145,7 +145,8 @@ Execucao executa(RelatorioMovimentacao& relatorio, const CriteriosMovimentacao& 
 // warm too, over the statement's time plus the PDF's; "r.s/res" the same without the time
 // spent in the per-material summary ("resumo s"). Then the spreadsheet and the CSV of the
 // same report, each with its own peak memory.
-void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pasta, int rodadas)
+void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pasta,
+          int rodadas)
 {
     RelatorioMovimentacao relatorio;
     CriteriosMovimentacao criterios;
@@ -175,7 +176,10 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     relogio.start();
     const Execucao primeira = executa(relatorio, criterios, pdf, FormatoSaida::Pdf, primeiraPagina);
     if (!primeira.erro.isEmpty()) {
-        say(QStringLiteral("%1 %2 %3: falhou: %4").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome), primeira.erro));
+        say(QStringLiteral("%1 %2 %3: falhou: %4")
+                .arg(backend)
+                .arg(movimentos)
+                .arg(QLatin1String(periodo.nome), primeira.erro));
         return;
     }
     dbe::Query& consulta = relatorio.Q_Relatorio;
@@ -229,11 +233,12 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     const double razaoSemResumo =
         double(segunda.ms - resumoSegunda / 1000) / double(std::max<qint64>(1, instrucao + escrita));
 
-    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %10.1f %10.1f %8.0f\n",
+    std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %10.1f "
+                "%10.1f %8.0f\n",
                 backend.toLatin1().constData(), static_cast<long long>(movimentos), periodo.nome, linhas,
                 paginas, abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
-                primeira.ms / 1000.0, segunda.ms / 1000.0, resumoSegunda / 1e6, razao, razaoSemResumo, porLinha,
-                cpuPorLinha, pico);
+                primeira.ms / 1000.0, segunda.ms / 1000.0, resumoSegunda / 1e6, razao, razaoSemResumo,
+                porLinha, cpuPorLinha, pico);
 
     // The exports beside the PDF: best of the rounds, peak memory of each format's runs; the
     // ratios in processor time too, as wall time on a shared machine measures the neighbours.
@@ -248,7 +253,8 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         melhor.ms = std::numeric_limits<qint64>::max();
         for (int rodada = 0; rodada < rodadas; ++rodada) {
             const Execucao execucao =
-                executa(relatorio, criterios, pasta + QStringLiteral("/relatorio.") + QLatin1String(e.nome), e.formato);
+                executa(relatorio, criterios, pasta + QStringLiteral("/relatorio.") + QLatin1String(e.nome),
+                        e.formato);
             if (!execucao.erro.isEmpty()) {
                 say(QStringLiteral("  %1: falhou: %2").arg(QLatin1String(e.nome), execucao.erro));
                 melhor.ms = -1;
@@ -259,10 +265,13 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         }
         if (melhor.ms < 0)
             continue;
-        std::printf("  %-4s %9.2f s  cpu %7.2f s  pico %6.0f MB  /instrucao %5.2f (cpu %5.2f)  /pdf %5.2f (cpu %5.2f)\n",
+        std::printf("  %-4s %9.2f s  cpu %7.2f s  pico %6.0f MB  /instrucao %5.2f (cpu %5.2f)  /pdf %5.2f "
+                    "(cpu %5.2f)\n",
                     e.nome, melhor.ms / 1000.0, melhor.cpu, picoMb(),
-                    double(melhor.ms) / double(std::max<qint64>(1, instrucao)), melhor.cpu / std::max(1e-3, cpuInstrucao),
-                    double(melhor.ms) / double(std::max<qint64>(1, segunda.ms)), melhor.cpu / std::max(1e-3, segunda.cpu));
+                    double(melhor.ms) / double(std::max<qint64>(1, instrucao)),
+                    melhor.cpu / std::max(1e-3, cpuInstrucao),
+                    double(melhor.ms) / double(std::max<qint64>(1, segunda.ms)),
+                    melhor.cpu / std::max(1e-3, segunda.cpu));
     }
     std::fflush(stdout);
     relatorio.Q_Relatorio.close();
@@ -294,7 +303,8 @@ int main(int argc, char** argv)
         } else if (argumentos[i] == QLatin1String("--no-sqlite")) {
             comSqlite = false;
         } else {
-            say(QStringLiteral("uso: report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]"));
+            say(QStringLiteral(
+                "uso: report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]"));
             return 2;
         }
     }
@@ -319,9 +329,9 @@ int main(int argc, char** argv)
                 // Logged in before the runs, as the host program is when a user opens the report.
                 dataModule.Database1.open();
                 std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %9s %9s %7s %7s %10s %10s %8s\n",
-                            "banco", "movim.", "per.", "linhas", "pags", "abrir s", "instr. s", "layout s", "pdf s",
-                            "pdf cpu s", "1a vez s", "total s", "resumo s", "razao", "r.s/res", "us/linha", "cpu us/lin",
-                            "pico MB");
+                            "banco", "movim.", "per.", "linhas", "pags", "abrir s", "instr. s", "layout s",
+                            "pdf s", "pdf cpu s", "1a vez s", "total s", "resumo s", "razao", "r.s/res",
+                            "us/linha", "cpu us/lin", "pico MB");
                 for (const Periodo& periodo : periodos)
                     mede(backend, movimentos, periodo, pasta, rodadas);
                 DataModule_Library = nullptr;

@@ -25,21 +25,34 @@ public:
     void first() override { row_ = 0; }
     bool eof() const override { return row_ >= rows_; }
     void next() override { ++row_; }
-    QStringList fieldNames() const override {
-        return {"ALMOX", "MATERIAL", "NOME", "DATA", "DOCUMENTO", "OPERACAO", "ORIGEM", "QUANTIDADE", "VALOR", "TOTAL"};
+    QStringList fieldNames() const override
+    {
+        return {"ALMOX",    "MATERIAL", "NOME",       "DATA",  "DOCUMENTO",
+                "OPERACAO", "ORIGEM",   "QUANTIDADE", "VALOR", "TOTAL"};
     }
-    Variant value(int column) const override {
+    Variant value(int column) const override
+    {
         switch (column) {
-        case 0: return Variant::fromInteger(row_ / 1000 + 1);
-        case 1: return Variant::fromInteger(row_ / 20 + 1);
-        case 2: return Variant::fromUString(QStringLiteral("Material de teste %1").arg(row_ / 20 + 1));
-        case 3: return Variant::fromDate(core::DateTime::fromDate(2024, 1, 1 + row_ % 28));
-        case 4: return Variant::fromInteger(100000 + row_);
-        case 5: return Variant::fromUString(row_ % 3 ? QStringLiteral("E") : QStringLiteral("S"));
-        case 6: return Variant::fromUString(QStringLiteral("Fornecedor %1 Ltda").arg(row_ % 97));
-        case 7: return Variant::fromDouble(row_ % 50 + 0.5);
-        case 8: return Variant::fromDouble(12.345 + row_ % 7);
-        default: return Variant::fromDouble((row_ % 50 + 0.5) * (12.345 + row_ % 7));
+        case 0:
+            return Variant::fromInteger(row_ / 1000 + 1);
+        case 1:
+            return Variant::fromInteger(row_ / 20 + 1);
+        case 2:
+            return Variant::fromUString(QStringLiteral("Material de teste %1").arg(row_ / 20 + 1));
+        case 3:
+            return Variant::fromDate(core::DateTime::fromDate(2024, 1, 1 + row_ % 28));
+        case 4:
+            return Variant::fromInteger(100000 + row_);
+        case 5:
+            return Variant::fromUString(row_ % 3 ? QStringLiteral("E") : QStringLiteral("S"));
+        case 6:
+            return Variant::fromUString(QStringLiteral("Fornecedor %1 Ltda").arg(row_ % 97));
+        case 7:
+            return Variant::fromDouble(row_ % 50 + 0.5);
+        case 8:
+            return Variant::fromDouble(12.345 + row_ % 7);
+        default:
+            return Variant::fromDouble((row_ % 50 + 0.5) * (12.345 + row_ % 7));
         }
     }
 
@@ -49,7 +62,8 @@ private:
 };
 
 DataText& field(Band& band, const char* name, double left, double width, const char* format = "",
-                Alignment alignment = Alignment::Left) {
+                Alignment alignment = Alignment::Left)
+{
     DataText& text = band.add<DataText>(name, QRectF(left, 0, width, 3.4));
     text.field = name;
     text.displayFormat = format;
@@ -58,7 +72,8 @@ DataText& field(Band& band, const char* name, double left, double width, const c
     return text;
 }
 
-void design(Report& report, int& phase) {
+void design(Report& report, int& phase)
+{
     report.documentName = "Relatório";
     report.margins = Margins{6.35, 6.35, 8.0, 6.35};
     report.pageHeader.height = 20;
@@ -104,23 +119,27 @@ void design(Report& report, int& phase) {
     SystemVariable& printed = report.pageFooter.add<SystemVariable>("printed", QRectF(130, 0.8, 30, 4));
     printed.kind = SystemVariable::Kind::PrintDateTime;
     printed.displayFormat = "dd/mm/yyyy hh:nn:ss";
-    report.pageFooter.add<SystemVariable>("pages", QRectF(170, 0.8, 25, 4)).kind = SystemVariable::Kind::PageNofM;
+    report.pageFooter.add<SystemVariable>("pages", QRectF(170, 0.8, 25, 4)).kind =
+        SystemVariable::Kind::PageNofM;
 }
 
-rusage usage() {
+rusage usage()
+{
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u;
 }
 
-double cpuSeconds() {
+double cpuSeconds()
+{
     const rusage u = usage();
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

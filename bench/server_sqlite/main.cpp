@@ -65,8 +65,9 @@ int main(int argc, char** argv)
         rows = orvek::demo::Model({1, movements}).write(writer);
     }
     const double loadSeconds = timer.elapsed() / 1000.0;
-    std::printf("load: %lld movements, %lld rows in %.1f s wall, %.1f s processor\n", static_cast<long long>(movements),
-                static_cast<long long>(rows), loadSeconds, double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    std::printf("load: %lld movements, %lld rows in %.1f s wall, %.1f s processor\n",
+                static_cast<long long>(movements), static_cast<long long>(rows), loadSeconds,
+                double(std::clock() - cpu) / CLOCKS_PER_SEC);
 
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -93,8 +94,8 @@ int main(int argc, char** argv)
         }
         const double wallMicros = timer.nsecsElapsed() / 1000.0 / calls;
         const double cpuMicros = double(std::clock() - cpu) * 1e6 / CLOCKS_PER_SEC / calls;
-        std::printf("%-28s %8.2f us/call wall, %6.2f us/call processor (%d calls, %lld with a value)\n", f.name,
-                    wallMicros, cpuMicros, calls, static_cast<long long>(nonNull));
+        std::printf("%-28s %8.2f us/call wall, %6.2f us/call processor (%d calls, %lld with a value)\n",
+                    f.name, wallMicros, cpuMicros, calls, static_cast<long long>(nonNull));
         sqlite3_finalize(s);
     }
     sqlite3_close(db);

@@ -23,7 +23,8 @@ struct Opcoes {
     QCommandLineOption almoxarifado{QStringLiteral("warehouse"), {}, QStringLiteral("codigo")};
     QCommandLineOption familia{QStringLiteral("family"), {}, QStringLiteral("codigo")};
     QCommandLineOption grupo{QStringLiteral("group"), {}, QStringLiteral("codigo")};
-    QCommandLineOption operacao{QStringLiteral("operation"), {}, QStringLiteral("T|E|S"), QStringLiteral("T")};
+    QCommandLineOption operacao{
+        QStringLiteral("operation"), {}, QStringLiteral("T|E|S"), QStringLiteral("T")};
     QCommandLineOption semCustoMedio{QStringLiteral("no-average-cost")};
     QCommandLineOption saida{QStringLiteral("output"), {}, QStringLiteral("arquivo")};
     QCommandLineOption formato{QStringLiteral("format"), {}, QStringLiteral("pdf|xlsx|csv")};
@@ -34,11 +35,13 @@ QString erroDeAnalise(const QCommandLineParser& analise)
 {
     if (!analise.unknownOptionNames().isEmpty()) {
         const QString nome = analise.unknownOptionNames().first();
-        return QStringLiteral("Opção desconhecida: %1%2").arg(nome.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), nome);
+        return QStringLiteral("Opção desconhecida: %1%2")
+            .arg(nome.size() > 1 ? QStringLiteral("--") : QStringLiteral("-"), nome);
     }
     const QRegularExpressionMatch citada =
         QRegularExpression(QStringLiteral("'([^']*)'")).match(analise.errorText());
-    return QStringLiteral("Falta o valor da opção %1").arg(citada.hasMatch() ? citada.captured(1) : QString());
+    return QStringLiteral("Falta o valor da opção %1")
+        .arg(citada.hasMatch() ? citada.captured(1) : QString());
 }
 
 std::optional<int> codigo(const QString& opcao, const QString& texto, QString& erro)
@@ -63,7 +66,8 @@ std::optional<core::DateTime> data(const QString& texto, QString& erro)
 
 }  // namespace
 
-std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString& databasePadrao, QString& erro)
+std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString& databasePadrao,
+                                   QString& erro)
 {
     const Opcoes o;
     QCommandLineParser analise;
@@ -107,7 +111,8 @@ std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString&
         c.grupos << grupo;
     }
     c.operacao = analise.value(o.operacao).toUpper();
-    if (c.operacao != QLatin1String("T") && c.operacao != QLatin1String("E") && c.operacao != QLatin1String("S")) {
+    if (c.operacao != QLatin1String("T") && c.operacao != QLatin1String("E")
+        && c.operacao != QLatin1String("S")) {
         erro = QStringLiteral("Operação inválida: %1 (use T, E ou S)").arg(c.operacao);
         return std::nullopt;
     }
@@ -116,10 +121,12 @@ std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString&
     const std::optional<FormatoSaida> formato =
         analise.isSet(o.formato) ? formatoDoNome(analise.value(o.formato)) : formatoDoArquivo(p.saida);
     if (!formato) {
-        erro = analise.isSet(o.formato)
-                   ? QStringLiteral("Formato desconhecido: %1 (use pdf, xlsx ou csv)").arg(analise.value(o.formato))
-                   : QStringLiteral("A extensão de %1 não diz o formato: use .pdf, .xlsx ou .csv, ou --format.")
-                         .arg(p.saida);
+        erro =
+            analise.isSet(o.formato)
+                ? QStringLiteral("Formato desconhecido: %1 (use pdf, xlsx ou csv)")
+                      .arg(analise.value(o.formato))
+                : QStringLiteral("A extensão de %1 não diz o formato: use .pdf, .xlsx ou .csv, ou --format.")
+                      .arg(p.saida);
         return std::nullopt;
     }
     p.formato = *formato;
@@ -153,7 +160,8 @@ int executa(const Pedido& pedido, const std::function<void(const QString&)>& men
         try {
             banco.open();
         } catch (const core::DatabaseError& erro) {
-            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ") + erro.message());
+            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ")
+                              + erro.message());
         }
         CriteriosMovimentacao criterios = pedido.criterios;
         const CabecalhoMovimentacao cabecalho = validaCriterios(criterios);

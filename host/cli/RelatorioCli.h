@@ -20,7 +20,8 @@ struct Pedido {
 
 // Parses the arguments (the program name first). Returns the run, or none after writing
 // the reason, in the user's words, to erro.
-std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString& databasePadrao, QString& erro);
+std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString& databasePadrao,
+                                   QString& erro);
 
 QString textoDeAjuda();
 

@@ -24,8 +24,7 @@ class BancoEstoque : public ::testing::TestWithParam<const char*> {
 protected:
     BancoEstoque(const char* senhaPapel, std::span<const char* const> cadastro)
         : senhaPapel(senhaPapel), cadastro(cadastro)
-    {
-    }
+    {}
 
     void SetUp() override;
     void TearDown() override;
@@ -46,6 +45,6 @@ private:
 };
 
 // Both backends; PostgreSQL runs only with a test cluster (ORVEK_TEST_PG).
-#define ORVEK_NOS_DOIS_BANCOS(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Bancos, Suite, ::testing::Values("sqlite", "postgresql"), \
+#define ORVEK_NOS_DOIS_BANCOS(Suite)                                                                         \
+    INSTANTIATE_TEST_SUITE_P(Bancos, Suite, ::testing::Values("sqlite", "postgresql"),                       \
                              [](const auto& info) { return std::string(info.param); })

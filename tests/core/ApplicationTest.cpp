@@ -19,7 +19,8 @@ struct Routed {
 // Each test starts with no handler installed and records what reaches the handlers.
 class GuardTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         app().setErrorHandler({});
         app().setDefaultErrorHandler({});
     }
@@ -27,7 +28,8 @@ protected:
 
     static Application& app() { return Application::instance(); }
 
-    Application::ErrorHandler recorder(const char* name) {
+    Application::ErrorHandler recorder(const char* name)
+    {
         return [this, name](QObject* sender, const core::Error& error) {
             routed_.push_back({QString::fromLatin1(name), sender, error.message()});
         };
@@ -37,7 +39,8 @@ protected:
     QObject sender_;
 };
 
-TEST_F(GuardTest, NormalRunReturnsTrue) {
+TEST_F(GuardTest, NormalRunReturnsTrue)
+{
     app().setErrorHandler(recorder("handler"));
     int runs = 0;
     EXPECT_TRUE(app().guard(&sender_, [&] { ++runs; }));
@@ -45,7 +48,8 @@ TEST_F(GuardTest, NormalRunReturnsTrue) {
     EXPECT_TRUE(routed_.empty());
 }
 
-TEST_F(GuardTest, QuietAbortIsDropped) {
+TEST_F(GuardTest, QuietAbortIsDropped)
+{
     app().setErrorHandler(recorder("handler"));
     app().setDefaultErrorHandler(recorder("default"));
     testing::internal::CaptureStderr();
@@ -54,10 +58,12 @@ TEST_F(GuardTest, QuietAbortIsDropped) {
     EXPECT_TRUE(routed_.empty());
 }
 
-TEST_F(GuardTest, ErrorsReachTheInstalledHandlerWithTheSender) {
+TEST_F(GuardTest, ErrorsReachTheInstalledHandlerWithTheSender)
+{
     app().setErrorHandler(recorder("handler"));
     app().setDefaultErrorHandler(recorder("default"));
-    EXPECT_FALSE(app().guard(&sender_, [] { throw core::DatabaseError(QStringLiteral("ORA-00942: tabela não existe")); }));
+    EXPECT_FALSE(app().guard(
+        &sender_, [] { throw core::DatabaseError(QStringLiteral("ORA-00942: tabela não existe")); }));
     EXPECT_FALSE(app().guard(nullptr, [] { throw std::runtime_error("falha \xc3\xa9"); }));
     ASSERT_EQ(routed_.size(), 2u);
     EXPECT_EQ(routed_[0].handler, QStringLiteral("handler"));
@@ -67,7 +73,8 @@ TEST_F(GuardTest, ErrorsReachTheInstalledHandlerWithTheSender) {
     EXPECT_EQ(routed_[1].message, QStringLiteral("falha é"));
 }
 
-TEST_F(GuardTest, WithoutHandlerTheDefaultShowsTheError) {
+TEST_F(GuardTest, WithoutHandlerTheDefaultShowsTheError)
+{
     app().setDefaultErrorHandler(recorder("default"));
     EXPECT_FALSE(app().guard(&sender_, [] { throw core::Error(QStringLiteral("Erro no filtro!")); }));
     ASSERT_EQ(routed_.size(), 1u);
@@ -76,7 +83,8 @@ TEST_F(GuardTest, WithoutHandlerTheDefaultShowsTheError) {
     EXPECT_FALSE(app().hasErrorHandler());
 }
 
-TEST_F(GuardTest, UnknownObjectsGoToTheDefaultOnly) {
+TEST_F(GuardTest, UnknownObjectsGoToTheDefaultOnly)
+{
     app().setErrorHandler(recorder("handler"));
     app().setDefaultErrorHandler(recorder("default"));
     EXPECT_FALSE(app().guard(&sender_, [] { throw 42; }));
@@ -85,26 +93,30 @@ TEST_F(GuardTest, UnknownObjectsGoToTheDefaultOnly) {
     EXPECT_EQ(routed_[0].message, QStringLiteral("Erro desconhecido"));
 }
 
-TEST_F(GuardTest, WithNoHandlerAtAllTheErrorGoesToStderr) {
+TEST_F(GuardTest, WithNoHandlerAtAllTheErrorGoesToStderr)
+{
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app().guard(&sender_, [] { throw core::Error(QStringLiteral("Material Inválido")); }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Material Inválido\n");
 }
 
-TEST_F(GuardTest, AThrowingHandlerIsContained) {
+TEST_F(GuardTest, AThrowingHandlerIsContained)
+{
     app().setErrorHandler([](QObject*, const core::Error&) { throw std::runtime_error("handler broke"); });
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app().guard(&sender_, [] { throw core::Error(QStringLiteral("original")); }));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "original\nhandler broke\n");
 }
 
-TEST_F(GuardTest, HandleCurrentExceptionOutsideACatchDoesNothing) {
+TEST_F(GuardTest, HandleCurrentExceptionOutsideACatchDoesNothing)
+{
     app().setErrorHandler(recorder("handler"));
     app().handleCurrentException(&sender_);
     EXPECT_TRUE(routed_.empty());
 }
 
-TEST(Errors, MessageAndUtf8Copy) {
+TEST(Errors, MessageAndUtf8Copy)
+{
     const core::Error error(QStringLiteral("Tipo de dado inválido!"));
     EXPECT_STREQ(error.what(), "Tipo de dado inv\xc3\xa1lido!");
     EXPECT_TRUE(core::Abort().message().isEmpty());
@@ -113,10 +125,12 @@ TEST(Errors, MessageAndUtf8Copy) {
 // Records destruction order by object name.
 class OwnedTest : public testing::Test {
 protected:
-    QObject* make(const char* name, QObject* parent = nullptr) {
+    QObject* make(const char* name, QObject* parent = nullptr)
+    {
         auto* object = new QObject(parent);
         object->setObjectName(QString::fromLatin1(name));
-        QObject::connect(object, &QObject::destroyed, [this, name] { destroyed_ << QString::fromLatin1(name); });
+        QObject::connect(object, &QObject::destroyed,
+                         [this, name] { destroyed_ << QString::fromLatin1(name); });
         return object;
     }
     void TearDown() override { Application::instance().freeOwned(); }
@@ -124,7 +138,8 @@ protected:
     QStringList destroyed_;
 };
 
-TEST_F(OwnedTest, FreedInCreationOrderAfterRelease) {
+TEST_F(OwnedTest, FreedInCreationOrderAfterRelease)
+{
     Application& app = Application::instance();
     QObject* a = make("a");
     QObject* b = make("b");
@@ -142,7 +157,8 @@ TEST_F(OwnedTest, FreedInCreationOrderAfterRelease) {
     EXPECT_TRUE(app.owned().empty());
 }
 
-TEST_F(OwnedTest, ObjectsQtDestroyedFirstAreSkipped) {
+TEST_F(OwnedTest, ObjectsQtDestroyedFirstAreSkipped)
+{
     Application& app = Application::instance();
     QObject* parent = make("parent");
     QObject* child = make("child", parent);
@@ -155,21 +171,24 @@ TEST_F(OwnedTest, ObjectsQtDestroyedFirstAreSkipped) {
     EXPECT_EQ(destroyed_, (QStringList{QStringLiteral("parent"), QStringLiteral("child")}));
 }
 
-TEST_F(OwnedTest, ReleaseLeavesObjectsItDoesNotOwn) {
+TEST_F(OwnedTest, ReleaseLeavesObjectsItDoesNotOwn)
+{
     QObject stranger;
     Application::instance().release(&stranger);
     Application::instance().release(nullptr);
     EXPECT_TRUE(Application::instance().owned().empty());
 }
 
-TEST(ProcessMessages, DeliversPendingEvents) {
+TEST(ProcessMessages, DeliversPendingEvents)
+{
     Application::processMessages();  // no application object yet: nothing to do
     int argc = 1;
     char name[] = "core_tests";
     char* argv[] = {name, nullptr};
     QCoreApplication qapp(argc, argv);
     bool delivered = false;
-    QMetaObject::invokeMethod(&qapp, [&] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &qapp, [&] { delivered = true; }, Qt::QueuedConnection);
     Application::processMessages();
     EXPECT_TRUE(delivered);
 }

@@ -11,7 +11,8 @@ using core::DateTime;
 using core::FormatSettings;
 
 // Runs f and returns the message of the ConvertError it raised ("" when none).
-QString convertError(const std::function<void()>& f) {
+QString convertError(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const core::ConvertError& e) {
@@ -20,7 +21,8 @@ QString convertError(const std::function<void()>& f) {
     return {};
 }
 
-TEST(StrToInt, GoodText) {
+TEST(StrToInt, GoodText)
+{
     EXPECT_EQ(core::strToInt(QStringLiteral("15")), 15);
     EXPECT_EQ(core::strToInt(QStringLiteral("  -42 ")), -42);
     EXPECT_EQ(core::strToInt(QStringLiteral("+7")), 7);
@@ -29,7 +31,8 @@ TEST(StrToInt, GoodText) {
     EXPECT_EQ(core::strToInt64(QStringLiteral("9223372036854775807")), 9223372036854775807LL);
 }
 
-TEST(StrToInt, BadTextNamesTheText) {
+TEST(StrToInt, BadTextNamesTheText)
+{
     for (const char* text : {"abc", "", " ", "1.5", "1 2", "--1", "+-1", "-", "12a", "2147483648", "١٢"}) {
         const QString t = QString::fromUtf8(text);
         EXPECT_EQ(convertError([&] { core::strToInt(t); }),
@@ -40,21 +43,24 @@ TEST(StrToInt, BadTextNamesTheText) {
               QStringLiteral("'9223372036854775808' não é um valor inteiro válido"));
 }
 
-TEST(StrToIntDef, FallbackOnlyWhenTextIsBad) {
+TEST(StrToIntDef, FallbackOnlyWhenTextIsBad)
+{
     EXPECT_EQ(core::strToIntDef(QStringLiteral("2"), 1), 2);
     EXPECT_EQ(core::strToIntDef(QStringLiteral(""), 1), 1);
     EXPECT_EQ(core::strToIntDef(QStringLiteral("x"), 1), 1);
     EXPECT_EQ(core::strToIntDef(QStringLiteral("99999999999"), 1), 1);
 }
 
-TEST(StrToFloat, GoodAndBadText) {
+TEST(StrToFloat, GoodAndBadText)
+{
     const FormatSettings br = FormatSettings::brazilian();
     EXPECT_DOUBLE_EQ(core::strToFloat(QStringLiteral(" 1234,5 "), br), 1234.5);
     EXPECT_DOUBLE_EQ(core::strToFloat(QStringLiteral("-,5"), br), -0.5);
     EXPECT_DOUBLE_EQ(core::strToFloat(QStringLiteral("3,"), br), 3.0);
     EXPECT_DOUBLE_EQ(core::strToFloat(QStringLiteral("1,5E3"), br), 1500.0);
     EXPECT_DOUBLE_EQ(core::strToFloat(QStringLiteral("+2e-2"), br), 0.02);
-    for (const char* text : {"x", "", "1.234,5", "1.5", ",", "1,5E", "1e400", "inf", "nan", "0x10", "1 000"}) {
+    for (const char* text :
+         {"x", "", "1.234,5", "1.5", ",", "1,5E", "1e400", "inf", "nan", "0x10", "1 000"}) {
         const QString t = QString::fromUtf8(text);
         EXPECT_EQ(convertError([&] { core::strToFloat(t, br); }),
                   QStringLiteral("'%1' não é um valor numérico válido").arg(t))
@@ -71,38 +77,41 @@ struct DateTextCase {
 };
 
 // Test names show the case, not its bytes.
-void PrintTo(const DateTextCase& c, std::ostream* out) {
+void PrintTo(const DateTextCase& c, std::ostream* out)
+{
     *out << '"' << c.text << '"';
 }
 
 class StrToDateTable : public testing::TestWithParam<DateTextCase> {};
 
-TEST_P(StrToDateTable, DayMonthYear) {
+TEST_P(StrToDateTable, DayMonthYear)
+{
     const DateTextCase& c = GetParam();
     EXPECT_EQ(core::strToDate(QString::fromUtf8(c.text), FormatSettings::brazilian()),
               DateTime::fromDate(c.year, c.month, c.day))
         << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Good, StrToDateTable, testing::Values(
-    DateTextCase{"05/03/2005", 2005, 3, 5},
-    DateTextCase{"5/3/2005", 2005, 3, 5},
-    DateTextCase{" 29/02/2024 ", 2024, 2, 29},
-    DateTextCase{"01/01/99", 1999, 1, 1},
-    DateTextCase{"01/01/05", 2005, 1, 1},
-    DateTextCase{"30/12/1899", 1899, 12, 30}));
+INSTANTIATE_TEST_SUITE_P(
+    Good, StrToDateTable,
+    testing::Values(DateTextCase{"05/03/2005", 2005, 3, 5}, DateTextCase{"5/3/2005", 2005, 3, 5},
+                    DateTextCase{" 29/02/2024 ", 2024, 2, 29}, DateTextCase{"01/01/99", 1999, 1, 1},
+                    DateTextCase{"01/01/05", 2005, 1, 1}, DateTextCase{"30/12/1899", 1899, 12, 30}));
 
-TEST(StrToDate, BadText) {
+TEST(StrToDate, BadText)
+{
     const FormatSettings br = FormatSettings::brazilian();
     for (const char* text : {"", "31/02/2023", "29/02/2023", "1/1", "01/13/2020", "001/01/2020", "01/01/205",
                              "01-01-2020", "01/01/2020 10:00", "aa/bb/cccc", "00/01/2020"}) {
         const QString t = QString::fromUtf8(text);
-        EXPECT_EQ(convertError([&] { core::strToDate(t, br); }), QStringLiteral("'%1' não é uma data válida").arg(t))
+        EXPECT_EQ(convertError([&] { core::strToDate(t, br); }),
+                  QStringLiteral("'%1' não é uma data válida").arg(t))
             << text;
     }
 }
 
-TEST(StrToDate, FollowsTheShortDateOrder) {
+TEST(StrToDate, FollowsTheShortDateOrder)
+{
     FormatSettings us = FormatSettings::brazilian();
     us.shortDateFormat = QStringLiteral("m/d/yyyy");
     EXPECT_EQ(core::strToDate(QStringLiteral("3/5/2005"), us), DateTime::fromDate(2005, 3, 5));
@@ -110,14 +119,16 @@ TEST(StrToDate, FollowsTheShortDateOrder) {
     EXPECT_EQ(core::strToDate(QStringLiteral("2005/03/05"), us), DateTime::fromDate(2005, 3, 5));
 }
 
-TEST(StrToDateTime, DateWithOptionalTime) {
+TEST(StrToDateTime, DateWithOptionalTime)
+{
     const FormatSettings br = FormatSettings::brazilian();
     EXPECT_EQ(core::strToDateTime(QStringLiteral("05/03/2005 14:07:09"), br),
               DateTime::fromDateTime(QDate(2005, 3, 5), QTime(14, 7, 9)));
     EXPECT_EQ(core::strToDateTime(QStringLiteral("05/03/2005  8:30"), br),
               DateTime::fromDateTime(QDate(2005, 3, 5), QTime(8, 30)));
     EXPECT_EQ(core::strToDateTime(QStringLiteral("05/03/2005"), br), DateTime::fromDate(2005, 3, 5));
-    for (const char* text : {"05/03/2005 24:00", "05/03/2005 10", "05/03/2005 10:60", "05/03/2005 x", "10:00"}) {
+    for (const char* text :
+         {"05/03/2005 24:00", "05/03/2005 10", "05/03/2005 10:60", "05/03/2005 x", "10:00"}) {
         const QString t = QString::fromUtf8(text);
         EXPECT_EQ(convertError([&] { core::strToDateTime(t, br); }),
                   QStringLiteral("'%1' não é uma data e hora válida").arg(t))
@@ -125,18 +136,22 @@ TEST(StrToDateTime, DateWithOptionalTime) {
     }
 }
 
-TEST(FormatRoundTrip, DateTextReadsBackAsTheSameDay) {
+TEST(FormatRoundTrip, DateTextReadsBackAsTheSameDay)
+{
     const FormatSettings br = FormatSettings::brazilian();
-    for (const DateTime d : {DateTime::fromDate(1900, 1, 1), DateTime::fromDate(2024, 12, 31), DateTime(-700.0)})
+    for (const DateTime d :
+         {DateTime::fromDate(1900, 1, 1), DateTime::fromDate(2024, 12, 31), DateTime(-700.0)})
         EXPECT_EQ(core::strToDate(core::dateToStr(d, br), br), d);
 }
 
-TEST(CaseRules, OnlyAsciiLettersChange) {
+TEST(CaseRules, OnlyAsciiLettersChange)
+{
     EXPECT_EQ(core::upperAscii(QStringLiteral("ação é Ótima 1z")), QStringLiteral("AçãO é ÓTIMA 1Z"));
     EXPECT_EQ(core::lowerAscii(QStringLiteral("AÇÃO É Ótima")), QStringLiteral("aÇÃo É Ótima"));
 }
 
-TEST(CaseRules, TrimControlRemovesCodesUpTo32) {
+TEST(CaseRules, TrimControlRemovesCodesUpTo32)
+{
     EXPECT_EQ(core::trimControl(QStringLiteral("\x01\t ab c\r\n ")), QStringLiteral("ab c"));
     EXPECT_EQ(core::trimControl(QStringLiteral("\u00a0x\u00a0")), QStringLiteral("\u00a0x\u00a0"));
     EXPECT_EQ(core::trimControl(QStringLiteral(" \t ")), QString());
@@ -149,7 +164,8 @@ struct LocaleCase {
     char decimal, date;
 };
 
-TEST(FormatSettings, FromLocale) {
+TEST(FormatSettings, FromLocale)
+{
     const LocaleCase cases[] = {
         {QLocale::Portuguese, QLocale::Brazil, "dd/mm/yyyy", ',', '/'},
         {QLocale::English, QLocale::UnitedStates, "m/d/yy", '.', '/'},
@@ -165,7 +181,8 @@ TEST(FormatSettings, FromLocale) {
     }
 }
 
-TEST(FormatSettings, BrazilianLocaleMatchesTheBuiltInSettings) {
+TEST(FormatSettings, BrazilianLocaleMatchesTheBuiltInSettings)
+{
     const FormatSettings fs = FormatSettings::fromLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const FormatSettings br = FormatSettings::brazilian();
     EXPECT_EQ(fs.thousandSeparator, br.thousandSeparator);

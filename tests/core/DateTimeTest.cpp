@@ -9,7 +9,8 @@ namespace {
 
 using core::DateTime;
 
-TEST(DateTime, DayNumbersOnTheDelphiScale) {
+TEST(DateTime, DayNumbersOnTheDelphiScale)
+{
     EXPECT_EQ(DateTime::fromDate(1899, 12, 30).days(), 0.0);
     EXPECT_EQ(DateTime::fromDate(1900, 1, 1).days(), 2.0);
     EXPECT_EQ(DateTime::fromDate(2000, 1, 1).days(), 36526.0);
@@ -19,7 +20,8 @@ TEST(DateTime, DayNumbersOnTheDelphiScale) {
     EXPECT_EQ(DateTime::fromDateTime(QDate(1899, 12, 29), QTime(6, 0)).days(), -1.25);
 }
 
-TEST(DateTime, DecodesDateAndTime) {
+TEST(DateTime, DecodesDateAndTime)
+{
     struct Case {
         double days;
         QDate date;
@@ -29,7 +31,7 @@ TEST(DateTime, DecodesDateAndTime) {
         {36526.75, QDate(2000, 1, 1), QTime(18, 0)},
         {-1.25, QDate(1899, 12, 29), QTime(6, 0)},
         {-0.5, QDate(1899, 12, 30), QTime(12, 0)},
-        {1.0 - 1e-10, QDate(1899, 12, 31), QTime(0, 0)},  // rounds up into the next day
+        {1.0 - 1e-10, QDate(1899, 12, 31), QTime(0, 0)},   // rounds up into the next day
         {-2.0 + 1e-10, QDate(1899, 12, 30), QTime(0, 0)},  // 29/12 at 24:00
     };
     for (const Case& c : cases) {
@@ -40,7 +42,8 @@ TEST(DateTime, DecodesDateAndTime) {
     EXPECT_FALSE(DateTime(std::numeric_limits<double>::quiet_NaN()).toQDateTime().isValid());
 }
 
-TEST(DateTime, RoundTripsThroughQtTypes) {
+TEST(DateTime, RoundTripsThroughQtTypes)
+{
     const QDateTime moments[] = {
         QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)),
         QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
@@ -53,12 +56,14 @@ TEST(DateTime, RoundTripsThroughQtTypes) {
     EXPECT_EQ(DateTime::fromDate(day).date(), day);
 }
 
-TEST(DateTime, InvalidDatesAreRefused) {
+TEST(DateTime, InvalidDatesAreRefused)
+{
     EXPECT_THROW(DateTime::fromDate(2023, 2, 29), core::ConvertError);
     EXPECT_THROW(DateTime::fromQDateTime(QDateTime()), core::ConvertError);
 }
 
-TEST(DateTime, NowIsTheLocalClock) {
+TEST(DateTime, NowIsTheLocalClock)
+{
     const QDateTime before = QDateTime::currentDateTime();
     const QDateTime now = DateTime::now().toQDateTime();
     const QDateTime after = QDateTime::currentDateTime();
@@ -66,7 +71,8 @@ TEST(DateTime, NowIsTheLocalClock) {
     EXPECT_LE(now, after.addMSecs(1));
 }
 
-TEST(DateTime, DateOnlyAndHasTime) {
+TEST(DateTime, DateOnlyAndHasTime)
+{
     EXPECT_EQ(DateTime(36526.75).dateOnly(), DateTime(36526.0));
     EXPECT_EQ(DateTime(-1.25).dateOnly(), DateTime(-1.0));
     EXPECT_TRUE(DateTime(36526.75).hasTime());

@@ -1,6 +1,6 @@
+#include "core/Variant.h"
 #include "core/Errors.h"
 #include "core/Format.h"
-#include "core/Variant.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ using core::Variant;
 // The module formats with the Brazilian settings; tests start from them.
 class VariantTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved_ = core::formatSettings();
         core::formatSettings() = core::FormatSettings::brazilian();
     }
@@ -32,7 +33,8 @@ struct TypeCase {
     bool numeric;
 };
 
-TEST_F(VariantTest, TypeNumbersAndKinds) {
+TEST_F(VariantTest, TypeNumbersAndKinds)
+{
     const TypeCase cases[] = {
         {Variant(), 0, false, false},
         {Variant::null(), 1, false, false},
@@ -60,7 +62,8 @@ TEST_F(VariantTest, TypeNumbersAndKinds) {
     }
 }
 
-TEST_F(VariantTest, FlagsMakeANumberOfTheirOwn) {
+TEST_F(VariantTest, FlagsMakeANumberOfTheirOwn)
+{
     const Variant byRef = Variant::fromInteger(15).withFlags(core::varByRef);
     EXPECT_EQ(byRef.type(), 0x4003);
     EXPECT_EQ(Variant::fromInteger(15).withFlags(core::varArray).type(), 0x2003);
@@ -76,7 +79,8 @@ struct TextCase {
     const char* expected;
 };
 
-TEST_F(VariantTest, ToStringWithBrazilianSettings) {
+TEST_F(VariantTest, ToStringWithBrazilianSettings)
+{
     const TextCase cases[] = {
         {Variant(), ""},
         {Variant::null(), ""},
@@ -102,13 +106,15 @@ TEST_F(VariantTest, ToStringWithBrazilianSettings) {
         EXPECT_EQ(c.value.toString(), QString::fromUtf8(c.expected)) << c.value.type();
 }
 
-TEST_F(VariantTest, ToStringFollowsTheCurrentDecimalSeparator) {
+TEST_F(VariantTest, ToStringFollowsTheCurrentDecimalSeparator)
+{
     core::formatSettings().decimalSeparator = QLatin1Char('.');
     EXPECT_EQ(Variant::fromDouble(2.5).toString(), QStringLiteral("2.5"));
     EXPECT_EQ(Variant::fromCurrency(Currency::fromDouble(2.5)).toString(), QStringLiteral("2.5"));
 }
 
-TEST_F(VariantTest, NumericConversions) {
+TEST_F(VariantTest, NumericConversions)
+{
     EXPECT_EQ(Variant::fromString(QStringLiteral(" 42 ")).toInt(), 42);
     EXPECT_EQ(Variant::fromDouble(2.5).toInt(), 2);  // half to even, as variants round
     EXPECT_EQ(Variant::fromDouble(3.5).toInt(), 4);
@@ -120,7 +126,8 @@ TEST_F(VariantTest, NumericConversions) {
     EXPECT_DOUBLE_EQ(Variant().toDouble(), 0.0);
 }
 
-TEST_F(VariantTest, ConversionFailures) {
+TEST_F(VariantTest, ConversionFailures)
+{
     auto message = [](auto f) -> QString {
         try {
             f();
@@ -149,7 +156,8 @@ TEST_F(VariantTest, ConversionFailures) {
               QStringLiteral("Estouro ao converter variante do tipo (Double) para o tipo (Currency)"));
 }
 
-TEST_F(VariantTest, DateAndBooleanConversions) {
+TEST_F(VariantTest, DateAndBooleanConversions)
+{
     const DateTime day = DateTime::fromDate(2005, 3, 5);
     EXPECT_EQ(Variant::fromString(QStringLiteral("05/03/2005")).toDateTime(), day);
     EXPECT_EQ(Variant::fromDouble(day.days()).toDateTime(), day);
@@ -159,7 +167,8 @@ TEST_F(VariantTest, DateAndBooleanConversions) {
     EXPECT_FALSE(Variant::null().toBool());
 }
 
-TEST_F(VariantTest, CurrencyRoundsToFourDecimals) {
+TEST_F(VariantTest, CurrencyRoundsToFourDecimals)
+{
     EXPECT_EQ(Currency::fromDouble(1.23456).scaled, 12346);
     EXPECT_EQ(Currency::fromDouble(-0.00005).scaled, -1);
     EXPECT_DOUBLE_EQ(Currency{12345}.toDouble(), 1.2345);

@@ -23,8 +23,8 @@ protected:
         q.open();
         std::vector<Linha> resultado;
         for (; !q.eof(); q.next())
-            resultado.push_back({q.field(0).asInteger(), q.field(1).asVariant(),
-                                 q.field(2).asVariant(), q.field(3).asVariant()});
+            resultado.push_back({q.field(0).asInteger(), q.field(1).asVariant(), q.field(2).asVariant(),
+                                 q.field(3).asVariant()});
         return resultado;
     }
 };

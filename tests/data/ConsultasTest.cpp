@@ -31,18 +31,19 @@ TEST_F(Consultas, GetNomeEmpresaMaiusculasSoDeAaZ)
 TEST_F(Consultas, GetValorCampo)
 {
     insereEmpresa(3, QStringLiteral("Alfa"));
-    executa(QStringLiteral("update ORVEK_FIS.EMPRESA set nome_fantasia = 'Fantasia' where codigo_empresa = 3"));
+    executa(
+        QStringLiteral("update ORVEK_FIS.EMPRESA set nome_fantasia = 'Fantasia' where codigo_empresa = 3"));
     insereEmpresa(4, QStringLiteral("Beta"));
     const QString tabela = QStringLiteral("ORVEK_FIS.EMPRESA");
     const QString chave = QStringLiteral("codigo_empresa");
 
-    EXPECT_EQ(GetValorCampo(tabela, QStringLiteral("razao_social"), chave, {}, Variant::fromInteger(3))
-                  .toString(),
-              QStringLiteral("Alfa"));
-    EXPECT_TRUE(GetValorCampo(tabela, QStringLiteral("razao_social"), chave, {}, Variant::fromInteger(99))
-                    .isNull());
-    EXPECT_TRUE(GetValorCampo(tabela, QStringLiteral("nome_fantasia"), chave, {}, Variant::fromInteger(4))
-                    .isNull());
+    EXPECT_EQ(
+        GetValorCampo(tabela, QStringLiteral("razao_social"), chave, {}, Variant::fromInteger(3)).toString(),
+        QStringLiteral("Alfa"));
+    EXPECT_TRUE(
+        GetValorCampo(tabela, QStringLiteral("razao_social"), chave, {}, Variant::fromInteger(99)).isNull());
+    EXPECT_TRUE(
+        GetValorCampo(tabela, QStringLiteral("nome_fantasia"), chave, {}, Variant::fromInteger(4)).isNull());
     EXPECT_EQ(GetValorCampo(tabela, QStringLiteral("nome_fantasia"), chave,
                             QStringLiteral("razao_social = 'Alfa'"), Variant::fromInteger(3))
                   .toString(),

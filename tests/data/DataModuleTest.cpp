@@ -119,7 +119,8 @@ TEST_F(Traducao, SegundoIdiomaOuOUltimo)
         QByteArray conteudo;
         const char* esperado;
     } casos[] = {
-        {"; traducoes\n[English]\ncxSFind=Find\n\n[Portugu\xC3\xAAs]\ncxSFind = Localizar\n[Espa\xC3\xB1ol]\ncxSFind=Buscar\n",
+        {"; traducoes\n[English]\ncxSFind=Find\n\n[Portugu\xC3\xAAs]\ncxSFind = "
+         "Localizar\n[Espa\xC3\xB1ol]\ncxSFind=Buscar\n",
          "Localizar"},
         {"[Portugu\xC3\xAAs]\ncxSFind=Procurar\n", "Procurar"},
     };

@@ -11,12 +11,8 @@ TEST(SubstituiTexto, TrocaTodasSemSobreposicao)
     const struct {
         const char *texto, *procura, *troca, *esperado;
     } casos[] = {
-        {"abc", "z", "x", "abc"},
-        {"aaa", "aa", "b", "ba"},
-        {"::", ":", "::", "::::"},
-        {"a.b.c", ".", "--", "a--b--c"},
-        {"abc", "", "x", "abc"},
-        {"", "a", "x", ""},
+        {"abc", "z", "x", "abc"},        {"aaa", "aa", "b", "ba"}, {"::", ":", "::", "::::"},
+        {"a.b.c", ".", "--", "a--b--c"}, {"abc", "", "x", "abc"},  {"", "a", "x", ""},
         {"AbA", "a", "x", "AbA"},
     };
     for (const auto& c : casos)
@@ -26,12 +22,12 @@ TEST(SubstituiTexto, TrocaTodasSemSobreposicao)
             << c.texto << " / " << c.procura;
 }
 
-const QString LinhaFamilia = QStringLiteral(
-    "   /*P_CODIGO_FAMILIA(I)*/ AND C.CODIGO_FAMILIA = DECODE(:FAMILIA, 0, C.CODIGO_FAMILIA, "
-    ":FAMILIA) /*P_CODIGO_FAMILIA(F)*/");
-const QString LinhaFamiliaDesligada = QStringLiteral(
-    "   /*P_CODIGO_FAMILIA(R) AND C.CODIGO_FAMILIA = DECODE(::FAMILIA, 0, C.CODIGO_FAMILIA, "
-    "::FAMILIA) P_CODIGO_FAMILIA(R)*/");
+const QString LinhaFamilia =
+    QStringLiteral("   /*P_CODIGO_FAMILIA(I)*/ AND C.CODIGO_FAMILIA = DECODE(:FAMILIA, 0, C.CODIGO_FAMILIA, "
+                   ":FAMILIA) /*P_CODIGO_FAMILIA(F)*/");
+const QString LinhaFamiliaDesligada =
+    QStringLiteral("   /*P_CODIGO_FAMILIA(R) AND C.CODIGO_FAMILIA = DECODE(::FAMILIA, 0, C.CODIGO_FAMILIA, "
+                   "::FAMILIA) P_CODIGO_FAMILIA(R)*/");
 const QStringList Familia = {QStringLiteral("P_CODIGO_FAMILIA")};
 
 TEST(HabilitaTrechosSQL, DesligaELigaDevolvendoOTextoComOsParametros)
@@ -49,8 +45,8 @@ TEST(HabilitaTrechosSQL, DesligaELigaDevolvendoOTextoComOsParametros)
     q.paramByName(QStringLiteral("MATERIAL")).setInteger(9);
 
     HabilitaTrechosSQL(q, Familia, false);
-    EXPECT_EQ(q.lines(), (QStringList{original[0], LinhaFamiliaDesligada, original[2],
-                                      LinhaFamiliaDesligada, original[4]}));
+    EXPECT_EQ(q.lines(), (QStringList{original[0], LinhaFamiliaDesligada, original[2], LinhaFamiliaDesligada,
+                                      original[4]}));
     EXPECT_EQ(q.paramNames(), QStringList{QStringLiteral("MATERIAL")});
     EXPECT_TRUE(q.paramByName(QStringLiteral("MATERIAL")).bound());
 
@@ -86,8 +82,7 @@ TEST(HabilitaTrechosSQL, CincoTrechosDeUmNomeEVariosNomesNumaChamada)
     dbe::Query q;
     q.setLines(original);
 
-    HabilitaTrechosSQL(q, {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL")},
-                       false);
+    HabilitaTrechosSQL(q, {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL")}, false);
     const QString texto = q.lines().join(QLatin1Char('\n'));
     EXPECT_EQ(texto.count(QStringLiteral("(R)")), 20);
     EXPECT_FALSE(texto.contains(QStringLiteral("(I)*/")));

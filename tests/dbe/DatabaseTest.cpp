@@ -12,7 +12,8 @@
 namespace {
 
 template <class F>
-QString errorOf(F&& f) {
+QString errorOf(F&& f)
+{
     try {
         f();
     } catch (const core::Error& e) {
@@ -21,7 +22,8 @@ QString errorOf(F&& f) {
     return QStringLiteral("(sem erro)");
 }
 
-TEST(ParamList, ReadsByNameFromTheFirstMatchingLineAfterTheFirstEquals) {
+TEST(ParamList, ReadsByNameFromTheFirstMatchingLineAfterTheFirstEquals)
+{
     const auto params = dbe::ParamList::fromText(QStringLiteral(
         "SERVER NAME=postgresql:host=x port=5432\r\nserver name=segunda\nLANGUAGE\rDEFAULT COMPANY=\r\n"));
     EXPECT_EQ(params.lines().size(), 4);
@@ -35,15 +37,18 @@ TEST(ParamList, ReadsByNameFromTheFirstMatchingLineAfterTheFirstEquals) {
     dbe::ParamList edited = params;
     edited.setValue(QStringLiteral("language"), QStringLiteral("2"));
     edited.setValue(QStringLiteral("USER NAME"), QStringLiteral("orvek"));
-    EXPECT_EQ(edited.text(), QStringLiteral("SERVER NAME=postgresql:host=x port=5432\r\nserver name=segunda\r\n"
-                                            "language=2\r\nDEFAULT COMPANY=\r\nUSER NAME=orvek\r\n"));
+    EXPECT_EQ(edited.text(),
+              QStringLiteral("SERVER NAME=postgresql:host=x port=5432\r\nserver name=segunda\r\n"
+                             "language=2\r\nDEFAULT COMPANY=\r\nUSER NAME=orvek\r\n"));
     EXPECT_TRUE(dbe::ParamList::fromText(QString()).lines().isEmpty());
 }
 
-TEST(Drivers, AreFoundByNameAndTargetsByScheme) {
+TEST(Drivers, AreFoundByNameAndTargetsByScheme)
+{
     EXPECT_EQ(dbe::driver(QStringLiteral("sqlite")).name(), QStringLiteral("SQLITE"));
     EXPECT_EQ(dbe::driver(QStringLiteral("PostgreSQL")).name(), QStringLiteral("POSTGRESQL"));
-    EXPECT_EQ(errorOf([] { dbe::driver(QStringLiteral("ORACLE")); }), QStringLiteral("Driver desconhecido: ORACLE"));
+    EXPECT_EQ(errorOf([] { dbe::driver(QStringLiteral("ORACLE")); }),
+              QStringLiteral("Driver desconhecido: ORACLE"));
 
     const auto sqlite = dbe::Target::parse(QStringLiteral("SQLite:/tmp/a:b.db"));
     EXPECT_EQ(sqlite.driverName, QStringLiteral("SQLITE"));
@@ -53,7 +58,9 @@ TEST(Drivers, AreFoundByNameAndTargetsByScheme) {
     EXPECT_EQ(pg.serverName, QStringLiteral("host=/tmp dbname=orvek"));
     for (const char* bad : {"", "/tmp/a.db", "oracle:ORCL", "host=x password=segredo"}) {
         const QString message = errorOf([&] { dbe::Target::parse(QString::fromLatin1(bad)); });
-        EXPECT_EQ(message, QStringLiteral("Servidor de banco de dados inválido: use sqlite:ARQUIVO ou postgresql:CONEXAO"));
+        EXPECT_EQ(
+            message,
+            QStringLiteral("Servidor de banco de dados inválido: use sqlite:ARQUIVO ou postgresql:CONEXAO"));
     }
 }
 
@@ -61,13 +68,15 @@ class DatabaseOnSqlite : public ::testing::Test {
 protected:
     DatabaseOnSqlite() { configure(module, QStringLiteral("Data_Base")); }
 
-    void configure(dbe::Database& db, const QString& name) {
+    void configure(dbe::Database& db, const QString& name)
+    {
         db.setDatabaseName(name);
-        db.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + file.target(),
-                                     QStringLiteral("DEFAULT COMPANY=5")}));
+        db.setParams(dbe::ParamList(
+            {QStringLiteral("SERVER NAME=") + file.target(), QStringLiteral("DEFAULT COMPANY=5")}));
     }
 
-    static QString scalar(dbe::Session& s, const QString& database, const QString& sql) {
+    static QString scalar(dbe::Session& s, const QString& database, const QString& sql)
+    {
         dbe::Query q(s, database);
         q.setText(sql);
         q.open();
@@ -79,7 +88,8 @@ protected:
     dbe::Database module{session};
 };
 
-TEST_F(DatabaseOnSqlite, QueriesFindTheComponentByNameWithoutRegardToCase) {
+TEST_F(DatabaseOnSqlite, QueriesFindTheComponentByNameWithoutRegardToCase)
+{
     EXPECT_EQ(session.findDatabase(QStringLiteral("DATA_BASE")), &module);
     EXPECT_EQ(session.findDatabase(QStringLiteral("outra")), nullptr);
     EXPECT_EQ(scalar(session, QStringLiteral("data_base"), QStringLiteral("SELECT codigo FROM empresa")),
@@ -91,7 +101,8 @@ TEST_F(DatabaseOnSqlite, QueriesFindTheComponentByNameWithoutRegardToCase) {
               QStringLiteral("Banco de dados 'Inexistente' não encontrado na sessão Modulo"));
 }
 
-TEST_F(DatabaseOnSqlite, FirstQueryOpensAnOwnConnectionAndRunsAfterConnectOnce) {
+TEST_F(DatabaseOnSqlite, FirstQueryOpensAnOwnConnectionAndRunsAfterConnectOnce)
+{
     QStringList seen;
     module.afterConnect = [&](dbe::Database& db) {
         seen.append(db.params().value(QStringLiteral("default company")));
@@ -110,23 +121,27 @@ TEST_F(DatabaseOnSqlite, FirstQueryOpensAnOwnConnectionAndRunsAfterConnectOnce) 
     EXPECT_EQ(seen, QStringList{"5"});
 }
 
-TEST_F(DatabaseOnSqlite, AfterConnectErrorReachesTheQueryAndLeavesTheConnectionOpen) {
+TEST_F(DatabaseOnSqlite, AfterConnectErrorReachesTheQueryAndLeavesTheConnectionOpen)
+{
     module.afterConnect = [](dbe::Database&) { throw core::DatabaseError(QStringLiteral("papel recusado")); };
     EXPECT_EQ(errorOf([&] { scalar(session, QStringLiteral("Data_Base"), QStringLiteral("SELECT 1")); }),
               QStringLiteral("papel recusado"));
     EXPECT_TRUE(module.ownsConnection());
 }
 
-TEST_F(DatabaseOnSqlite, MissingFileOrTargetLeavesItDisconnected) {
+TEST_F(DatabaseOnSqlite, MissingFileOrTargetLeavesItDisconnected)
+{
     module.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=sqlite:/nao/existe.db")}));
-    EXPECT_EQ(errorOf([&] { module.open(); }), QStringLiteral("Banco de dados não encontrado: /nao/existe.db"));
+    EXPECT_EQ(errorOf([&] { module.open(); }),
+              QStringLiteral("Banco de dados não encontrado: /nao/existe.db"));
     EXPECT_FALSE(module.connected());
     module.setParams(dbe::ParamList());
     EXPECT_THROW(module.open(), core::Error);
     EXPECT_FALSE(module.connected());
 }
 
-TEST_F(DatabaseOnSqlite, AdoptsAHandleAndLetsItGoWithoutClosingIt) {
+TEST_F(DatabaseOnSqlite, AdoptsAHandleAndLetsItGoWithoutClosingIt)
+{
     dbe::Database host{session};
     configure(host, QStringLiteral("Host"));
     host.open();
@@ -162,7 +177,8 @@ TEST_F(DatabaseOnSqlite, AdoptsAHandleAndLetsItGoWithoutClosingIt) {
               QStringLiteral("do host"));
 }
 
-TEST_F(DatabaseOnSqlite, RefusesAHandleOfAnotherSessionAndStaysDisconnected) {
+TEST_F(DatabaseOnSqlite, RefusesAHandleOfAnotherSessionAndStaysDisconnected)
+{
     dbe::Session other{QStringLiteral("Outra")};
     dbe::Database host{other};
     configure(host, QStringLiteral("Host"));
@@ -176,7 +192,8 @@ TEST_F(DatabaseOnSqlite, RefusesAHandleOfAnotherSessionAndStaysDisconnected) {
     EXPECT_TRUE(host.connected());
 }
 
-TEST_F(DatabaseOnSqlite, ClosingClosesItsDatasets) {
+TEST_F(DatabaseOnSqlite, ClosingClosesItsDatasets)
+{
     dbe::Query a(session, QStringLiteral("Data_Base"));
     dbe::Query b(session, QStringLiteral("DATA_BASE"));
     a.setText(QStringLiteral("SELECT codigo FROM empresa"));
@@ -198,7 +215,8 @@ TEST_F(DatabaseOnSqlite, ClosingClosesItsDatasets) {
     EXPECT_EQ(a.field(0).asInteger(), 1);
 }
 
-TEST_F(DatabaseOnSqlite, DestroyedComponentLeavesItsQueriesSafe) {
+TEST_F(DatabaseOnSqlite, DestroyedComponentLeavesItsQueriesSafe)
+{
     auto db = std::make_unique<dbe::Database>(session);
     configure(*db, QStringLiteral("Temporaria"));
     dbe::Query q(session, QStringLiteral("temporaria"));

@@ -20,12 +20,14 @@ constexpr const char* kSchema = R"(
     INSERT INTO item VALUES (1, 'um', 1.5), (2, 'dois', 2.0), (3, 'três', 3.25);
 )";
 
-core::DateTime moment(int y, int mo, int d, int h = 0, int mi = 0) {
+core::DateTime moment(int y, int mo, int d, int h = 0, int mi = 0)
+{
     return core::DateTime(core::DateTime::fromDate(y, mo, d).days() + (h * 60 + mi) / 1440.0);
 }
 
 template <class F>
-QString errorOf(F&& f) {
+QString errorOf(F&& f)
+{
     try {
         f();
     } catch (const core::Error& e) {
@@ -38,10 +40,12 @@ QString errorOf(F&& f) {
 class CountingConnection final : public dbe::Connection {
 public:
     CountingConnection(std::unique_ptr<dbe::Connection> inner, int& prepares)
-        : inner_(std::move(inner)), prepares_(prepares) {}
+        : inner_(std::move(inner)), prepares_(prepares)
+    {}
     dbe::Dialect dialect() const override { return inner_->dialect(); }
     QStringList emulatedSchemas() const override { return inner_->emulatedSchemas(); }
-    std::unique_ptr<dbe::Statement> prepare(const QString& sql) override {
+    std::unique_ptr<dbe::Statement> prepare(const QString& sql) override
+    {
         ++prepares_;
         return inner_->prepare(sql);
     }
@@ -55,19 +59,22 @@ private:
 
 class QueryOnSqlite : public ::testing::Test {
 protected:
-    QueryOnSqlite() {
+    QueryOnSqlite()
+    {
         db.setDatabaseName(QStringLiteral("Data_Base"));
         db.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + file.target()}));
     }
 
-    std::unique_ptr<dbe::Query> query(const QString& text) {
+    std::unique_ptr<dbe::Query> query(const QString& text)
+    {
         auto q = std::make_unique<dbe::Query>(session, QStringLiteral("data_base"));
         q->setText(text);
         return q;
     }
 
     // Values of column 0 from the current row to the end, walking with next().
-    static QStringList walk(dbe::Query& q) {
+    static QStringList walk(dbe::Query& q)
+    {
         QStringList seen;
         for (; !q.eof(); q.next())
             seen.append(q.field(0).asString());
@@ -79,10 +86,10 @@ protected:
     dbe::Database db{session};
 };
 
-TEST_F(QueryOnSqlite, BindsEveryTypeByNameAndReadsThemBackTyped) {
+TEST_F(QueryOnSqlite, BindsEveryTypeByNameAndReadsThemBackTyped)
+{
     const QByteArray bytes("\x00\x01\xff", 3);
-    auto insert = query(QStringLiteral(
-        "INSERT INTO tipos VALUES (:i, :F, :c, :d, :dt, :s, :b, :n)"));
+    auto insert = query(QStringLiteral("INSERT INTO tipos VALUES (:i, :F, :c, :d, :dt, :s, :b, :n)"));
     insert->paramByName(QStringLiteral("I")).setInteger(9'000'000'000);
     insert->paramByName(QStringLiteral("f")).setFloat(1.25);
     insert->paramByName(QStringLiteral("c")).setCurrency(10.5);
@@ -95,8 +102,8 @@ TEST_F(QueryOnSqlite, BindsEveryTypeByNameAndReadsThemBackTyped) {
     EXPECT_EQ(insert->rowsAffected(), 1);
 
     // Stored as the server contract keeps them; expressions carry no declared type.
-    auto stored = query(QStringLiteral(
-        "SELECT typeof(i) || typeof(f) || typeof(d) || typeof(b) || typeof(n), d || '', dt || '' FROM tipos"));
+    auto stored = query(QStringLiteral("SELECT typeof(i) || typeof(f) || typeof(d) || typeof(b) || "
+                                       "typeof(n), d || '', dt || '' FROM tipos"));
     stored->open();
     EXPECT_EQ(stored->field(0).asString(), QStringLiteral("integerrealtextblobnull"));
     EXPECT_EQ(stored->field(1).value(), Value::text(QStringLiteral("2024-03-05")));
@@ -104,16 +111,21 @@ TEST_F(QueryOnSqlite, BindsEveryTypeByNameAndReadsThemBackTyped) {
 
     auto select = query(QStringLiteral("SELECT * FROM tipos"));
     select->open();
-    const Value expected[] = {
-        Value::integer(9'000'000'000), Value::floating(1.25), Value::floating(10.5),
-        Value::dateTime(moment(2024, 3, 5)), Value::dateTime(moment(2024, 3, 5, 10, 30)),
-        Value::text(QStringLiteral("ação")), Value::blob(bytes), Value()};
+    const Value expected[] = {Value::integer(9'000'000'000),
+                              Value::floating(1.25),
+                              Value::floating(10.5),
+                              Value::dateTime(moment(2024, 3, 5)),
+                              Value::dateTime(moment(2024, 3, 5, 10, 30)),
+                              Value::text(QStringLiteral("ação")),
+                              Value::blob(bytes),
+                              Value()};
     ASSERT_EQ(select->fieldCount(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(select->field(i).value(), expected[i]) << select->field(i).name().toStdString();
 }
 
-TEST_F(QueryOnSqlite, DateColumnsHoldingOtherTextStayText) {
+TEST_F(QueryOnSqlite, DateColumnsHoldingOtherTextStayText)
+{
     auto insert = query(QStringLiteral("INSERT INTO tipos (d, s) VALUES ('amanhã', '2024-01-02')"));
     insert->execSql();
     auto select = query(QStringLiteral("SELECT d, s, '2024-01-02 03:04:05' AS calculada FROM tipos"));
@@ -121,11 +133,14 @@ TEST_F(QueryOnSqlite, DateColumnsHoldingOtherTextStayText) {
     EXPECT_EQ(select->field(0).value(), Value::text(QStringLiteral("amanhã")));
     EXPECT_EQ(select->field(1).value().type(), ValueType::Text);
     // Undeclared columns still read as moments on request.
-    EXPECT_EQ(select->fieldByName(QStringLiteral("CALCULADA")).asDateTime(), core::DateTime(moment(2024, 1, 2).days() + 11045 / 86400.0));
+    EXPECT_EQ(select->fieldByName(QStringLiteral("CALCULADA")).asDateTime(),
+              core::DateTime(moment(2024, 1, 2).days() + 11045 / 86400.0));
 }
 
-TEST_F(QueryOnSqlite, ParametersNeedValuesExceptThoseInsideComments) {
-    auto q = query(QStringLiteral("SELECT nome FROM item WHERE codigo = :codigo /* or codigo = :fantasma */"));
+TEST_F(QueryOnSqlite, ParametersNeedValuesExceptThoseInsideComments)
+{
+    auto q =
+        query(QStringLiteral("SELECT nome FROM item WHERE codigo = :codigo /* or codigo = :fantasma */"));
     EXPECT_EQ(q->paramNames(), (QStringList{"codigo", "fantasma"}));
     EXPECT_EQ(errorOf([&] { q->open(); }), QStringLiteral("Parâmetro 'codigo' sem valor"));
     EXPECT_FALSE(q->active());
@@ -134,10 +149,11 @@ TEST_F(QueryOnSqlite, ParametersNeedValuesExceptThoseInsideComments) {
     EXPECT_EQ(walk(*q), QStringList{"dois"});
 }
 
-TEST_F(QueryOnSqlite, ReExecutingWithNewValuesDoesNotPrepareAgain) {
+TEST_F(QueryOnSqlite, ReExecutingWithNewValuesDoesNotPrepareAgain)
+{
     int prepares = 0;
-    auto inner = dbe::driver(QStringLiteral("sqlite")).connect(
-        dbe::ParamList({QStringLiteral("SERVER NAME=") + file.path()}));
+    auto inner = dbe::driver(QStringLiteral("sqlite"))
+                     .connect(dbe::ParamList({QStringLiteral("SERVER NAME=") + file.path()}));
     dbe::Handle handle(session, std::make_unique<CountingConnection>(std::move(inner), prepares));
     db.setHandle(&handle);
 
@@ -168,7 +184,8 @@ TEST_F(QueryOnSqlite, ReExecutingWithNewValuesDoesNotPrepareAgain) {
     EXPECT_DOUBLE_EQ(q->field(0).asFloat(), 3.25);
 }
 
-TEST_F(QueryOnSqlite, OpenNeedsRowsWhileExecSqlRunsAnything) {
+TEST_F(QueryOnSqlite, OpenNeedsRowsWhileExecSqlRunsAnything)
+{
     auto q = query(QStringLiteral("UPDATE item SET preco = preco + 1"));
     EXPECT_EQ(errorOf([&] { q->open(); }), QStringLiteral("A instrução não retorna registros"));
     EXPECT_FALSE(q->active());
@@ -188,8 +205,10 @@ TEST_F(QueryOnSqlite, OpenNeedsRowsWhileExecSqlRunsAnything) {
     EXPECT_EQ(q->field(0).asInteger(), 3);
 }
 
-TEST_F(QueryOnSqlite, BlockRunsEachOfItsStatementsWithItsParameters) {
-    auto q = query(QStringLiteral("BEGIN\r\n  DELETE item WHERE codigo = :a;\r\n  DELETE item WHERE codigo = :B;\r\nEND;"));
+TEST_F(QueryOnSqlite, BlockRunsEachOfItsStatementsWithItsParameters)
+{
+    auto q = query(QStringLiteral(
+        "BEGIN\r\n  DELETE item WHERE codigo = :a;\r\n  DELETE item WHERE codigo = :B;\r\nEND;"));
     q->paramByName(QStringLiteral("a")).setInteger(1);
     EXPECT_EQ(errorOf([&] { q->execSql(); }), QStringLiteral("Parâmetro 'B' sem valor"));
     q->paramByName(QStringLiteral("b")).setInteger(3);
@@ -200,7 +219,8 @@ TEST_F(QueryOnSqlite, BlockRunsEachOfItsStatementsWithItsParameters) {
     EXPECT_EQ(walk(*rest), QStringList{"dois"});
 }
 
-TEST(SqliteSchemas, NamesListedInTheDatabaseAreEmulated) {
+TEST(SqliteSchemas, NamesListedInTheDatabaseAreEmulated)
+{
     SqliteFile file(R"(
         CREATE TABLE dbe_schemas (name TEXT);
         INSERT INTO dbe_schemas VALUES ('orvek_mat');
@@ -218,9 +238,10 @@ TEST(SqliteSchemas, NamesListedInTheDatabaseAreEmulated) {
     EXPECT_EQ(q.field(0).asInteger(), 7);
 }
 
-TEST_F(QueryOnSqlite, DriverPreparesExactlyOneStatement) {
-    auto connection = dbe::driver(QStringLiteral("SQLITE")).connect(
-        dbe::ParamList({QStringLiteral("SERVER NAME=") + file.path()}));
+TEST_F(QueryOnSqlite, DriverPreparesExactlyOneStatement)
+{
+    auto connection = dbe::driver(QStringLiteral("SQLITE"))
+                          .connect(dbe::ParamList({QStringLiteral("SERVER NAME=") + file.path()}));
     EXPECT_EQ(errorOf([&] { connection->prepare(QStringLiteral("DELETE FROM item; DELETE FROM tipos")); }),
               QStringLiteral("Mais de uma instrução SQL no mesmo texto"));
     EXPECT_EQ(errorOf([&] { connection->prepare(QStringLiteral(" /* nada */ ")); }),
@@ -229,7 +250,8 @@ TEST_F(QueryOnSqlite, DriverPreparesExactlyOneStatement) {
     EXPECT_EQ(statement->parameterCount(), 2);
 }
 
-TEST_F(QueryOnSqlite, BeforeOpenRunsOnEveryOpenAndMayRewriteTheText) {
+TEST_F(QueryOnSqlite, BeforeOpenRunsOnEveryOpenAndMayRewriteTheText)
+{
     auto q = query(QStringLiteral("SELECT nome FROM item WHERE codigo = 1"));
     int calls = 0;
     q->beforeOpen = [&](dbe::Query& self) {
@@ -247,7 +269,8 @@ TEST_F(QueryOnSqlite, BeforeOpenRunsOnEveryOpenAndMayRewriteTheText) {
     EXPECT_EQ(walk(*q), QStringList{"três"});
 }
 
-TEST_F(QueryOnSqlite, BufferedResultNavigatesBothWays) {
+TEST_F(QueryOnSqlite, BufferedResultNavigatesBothWays)
+{
     auto q = query(QStringLiteral("SELECT codigo, nome FROM item ORDER BY codigo"));
     q->open();
     EXPECT_EQ(q->recordCount(), 3);
@@ -285,7 +308,8 @@ TEST_F(QueryOnSqlite, BufferedResultNavigatesBothWays) {
               QStringLiteral("Operação não permitida em consulta fechada"));
 }
 
-TEST_F(QueryOnSqlite, UniDirectionalStreamsForwardOnly) {
+TEST_F(QueryOnSqlite, UniDirectionalStreamsForwardOnly)
+{
     auto q = query(QStringLiteral("SELECT nome FROM item ORDER BY codigo"));
     q->setUniDirectional(true);
     q->open();
@@ -307,14 +331,16 @@ TEST_F(QueryOnSqlite, UniDirectionalStreamsForwardOnly) {
     drop->execSql();
 }
 
-TEST_F(QueryOnSqlite, FieldsAreFoundByNameAndReadTyped) {
-    auto q = query(QStringLiteral(
-        "SELECT codigo AS \"Código\", nome, 2.0 AS inteiro, 2.5 AS fracao, 3000000000 AS grande FROM item WHERE codigo = 1"));
+TEST_F(QueryOnSqlite, FieldsAreFoundByNameAndReadTyped)
+{
+    auto q = query(QStringLiteral("SELECT codigo AS \"Código\", nome, 2.0 AS inteiro, 2.5 AS fracao, "
+                                  "3000000000 AS grande FROM item WHERE codigo = 1"));
     q->open();
     EXPECT_EQ(q->fieldNames(), (QStringList{"Código", "nome", "inteiro", "fracao", "grande"}));
     EXPECT_EQ(q->findField(QStringLiteral("código")), &q->field(0));
     EXPECT_EQ(&q->fieldByName(QStringLiteral("NOME")), &q->field(1));
-    EXPECT_EQ(errorOf([&] { q->fieldByName(QStringLiteral("preco")); }), QStringLiteral("Campo 'preco' não encontrado"));
+    EXPECT_EQ(errorOf([&] { q->fieldByName(QStringLiteral("preco")); }),
+              QStringLiteral("Campo 'preco' não encontrado"));
 
     EXPECT_EQ(q->fieldByName(QStringLiteral("inteiro")).asInteger(), 2);  // float without fraction
     EXPECT_THROW(q->fieldByName(QStringLiteral("fracao")).asInteger(), core::ConvertError);
@@ -329,7 +355,8 @@ TEST_F(QueryOnSqlite, FieldsAreFoundByNameAndReadTyped) {
     EXPECT_EQ(nome.asString(), QStringLiteral("um"));
 }
 
-TEST_F(QueryOnSqlite, CachedUpdatesStayOnTheClientUntilClose) {
+TEST_F(QueryOnSqlite, CachedUpdatesStayOnTheClientUntilClose)
+{
     auto q = query(QStringLiteral("SELECT 0 AS sel, nome FROM item ORDER BY codigo"));
     q->open();
     EXPECT_EQ(errorOf([&] { q->setValueAt(0, 0, Value::integer(1)); }),

@@ -15,7 +15,8 @@ protected:
     dbe::Query query{session, QStringLiteral("Data_Base")};
 };
 
-TEST_F(QueryText, ParameterListFollowsTheScannerRules) {
+TEST_F(QueryText, ParameterListFollowsTheScannerRules)
+{
     struct Case {
         const char* text;
         QStringList names;
@@ -36,7 +37,8 @@ TEST_F(QueryText, ParameterListFollowsTheScannerRules) {
     }
 }
 
-TEST_F(QueryText, RebuildKeepsValuesOfParametersStillPresent) {
+TEST_F(QueryText, RebuildKeepsValuesOfParametersStillPresent)
+{
     query.setText(QStringLiteral("select :A, :b, :c"));
     query.paramByName(QStringLiteral("a")).setInteger(1);
     query.paramByName(QStringLiteral("B")).setString(QStringLiteral("dois"));
@@ -62,7 +64,8 @@ TEST_F(QueryText, RebuildKeepsValuesOfParametersStillPresent) {
     }
 }
 
-TEST_F(QueryText, TextIsEveryLineFollowedByCrLf) {
+TEST_F(QueryText, TextIsEveryLineFollowedByCrLf)
+{
     query.setLines({QStringLiteral("SELECT *"), QStringLiteral("FROM t\nWHERE a = :a")});
     query.addLine(QStringLiteral("ORDER BY 1"));
     EXPECT_EQ(query.text(), QStringLiteral("SELECT *\r\nFROM t\nWHERE a = :a\r\nORDER BY 1\r\n"));

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-SqliteFile::SqliteFile(const char* schemaSql) {
+SqliteFile::SqliteFile(const char* schemaSql)
+{
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path().toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -45,13 +45,16 @@ public:
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         sqlite3_stmt* tables = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'orvek__papel'"
-                                " ORDER BY name", -1, &tables, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'orvek__papel'"
+                           " ORDER BY name",
+                           -1, &tables, nullptr);
         while (sqlite3_step(tables) == SQLITE_ROW) {
             const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
             hash.addData(name);
             sqlite3_stmt* rows = nullptr;
-            sqlite3_prepare_v2(db_, ("SELECT * FROM " + name + " ORDER BY rowid").constData(), -1, &rows, nullptr);
+            sqlite3_prepare_v2(db_, ("SELECT * FROM " + name + " ORDER BY rowid").constData(), -1, &rows,
+                               nullptr);
             while (sqlite3_step(rows) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(rows); ++c) {
                     hash.addData(QByteArray::number(sqlite3_column_type(rows, c)));
@@ -82,15 +85,20 @@ TEST(DemoGenerator, ProducesEveryKindOfData)
     const DemoDatabase db(11);
     EXPECT_EQ(db.count("SELECT count(*) FROM orvek_mat__conta_corrente_estoque"), kMovements);
     EXPECT_EQ(db.count("SELECT count(*) FROM orvek_mat__conta_corrente_estoque"
-                       " WHERE data_saldo < '2024-01-01' OR data_saldo > '2025-12-31'"), 0);
+                       " WHERE data_saldo < '2024-01-01' OR data_saldo > '2025-12-31'"),
+              0);
     const struct {
         const char* what;
         const char* sql;
     } kinds[] = {
-        {"TRA entries", "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRA' AND operacao = 'E'"},
-        {"TRA exits", "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRA' AND operacao = 'S'"},
-        {"TRM entries", "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRM' AND operacao = 'E'"},
-        {"TRM exits", "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRM' AND operacao = 'S'"},
+        {"TRA entries",
+         "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRA' AND operacao = 'E'"},
+        {"TRA exits",
+         "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRA' AND operacao = 'S'"},
+        {"TRM entries",
+         "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRM' AND operacao = 'E'"},
+        {"TRM exits",
+         "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE especie = 'TRM' AND operacao = 'S'"},
         {"supplier invoice entries",
          "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque c"
          " JOIN orvek_mat__item_entrada i ON i.sequencial_material = c.sequencial_material"
@@ -106,24 +114,27 @@ TEST(DemoGenerator, ProducesEveryKindOfData)
          " JOIN orvek_mat__tipo_movimentacao t ON t.codigo_tipo_movimentacao = c.codigo_tipo_movimentacao"
          " WHERE c.operacao = 'E' AND c.especie IN ('AJE', 'INV') AND NOT EXISTS"
          " (SELECT 1 FROM orvek_mat__item_entrada it WHERE it.sequencial_material = c.sequencial_material)"},
-        {"exits with a cost object",
-         "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque c"
-         " JOIN orvek_ger__objeto_custo o ON o.codigo_objeto_custo = c.codigo_objeto_custo WHERE c.operacao = 'S'"},
+        {"exits with a cost object", "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque c"
+                                     " JOIN orvek_ger__objeto_custo o ON o.codigo_objeto_custo = "
+                                     "c.codigo_objeto_custo WHERE c.operacao = 'S'"},
         {"exits without a cost object",
          "SELECT count(*) FROM orvek_mat__v_conta_corrente_estoque WHERE operacao = 'S'"
-         " AND especie NOT IN ('TRA', 'TRM') AND codigo_objeto_custo IS NULL AND codigo_tipo_movimentacao IS NOT NULL"},
+         " AND especie NOT IN ('TRA', 'TRM') AND codigo_objeto_custo IS NULL AND codigo_tipo_movimentacao IS "
+         "NOT NULL"},
         {"quantity 0", "SELECT count(*) FROM orvek_mat__conta_corrente_estoque WHERE quantidade = 0"},
-        {"exits beyond the stock",
-         "SELECT count(*) FROM orvek_mat__conta_corrente_estoque WHERE operacao = 'S' AND saldo_almoxarifado < 0"},
+        {"exits beyond the stock", "SELECT count(*) FROM orvek_mat__conta_corrente_estoque WHERE operacao = "
+                                   "'S' AND saldo_almoxarifado < 0"},
         {"movements of inactive warehouses",
          "SELECT count(*) FROM orvek_mat__conta_corrente_estoque c JOIN orvek_mat__almoxarifado a"
          " ON a.codigo_almoxarifado = c.codigo_almoxarifado WHERE a.ativo = 0"},
         {"active warehouses", "SELECT count(*) FROM orvek_mat__almoxarifado WHERE ativo = 1"},
         {"warehouses sharing a description",
-         "SELECT count(*) FROM (SELECT descricao FROM orvek_mat__almoxarifado GROUP BY descricao HAVING count(*) > 1)"},
+         "SELECT count(*) FROM (SELECT descricao FROM orvek_mat__almoxarifado GROUP BY descricao HAVING "
+         "count(*) > 1)"},
         {"materials sharing a name",
          "SELECT count(*) FROM (SELECT nome FROM orvek_mat__material GROUP BY nome HAVING count(*) > 1)"},
-        {"materials of direct application", "SELECT count(*) FROM orvek_mat__material WHERE aplicacao_direta = 1"},
+        {"materials of direct application",
+         "SELECT count(*) FROM orvek_mat__material WHERE aplicacao_direta = 1"},
         {"units beyond UN", "SELECT count(DISTINCT codigo_unidade_medida) - 1 FROM orvek_mat__material"},
         {"company logos in BMP",
          "SELECT count(*) FROM orvek_fis__empresa WHERE substr(logotipo, 1, 2) = CAST('BM' AS BLOB)"},

@@ -34,9 +34,11 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
         {"delete orvek.orvek_session where name like '*BDE*%'",
          {"delete FROM orvek__orvek_session where name like '*BDE*%'"},
          {"delete FROM orvek.orvek_session where name like '*BDE*%'"}},
-        {"SET ROLE ORVEK_USER IDENTIFIED BY :senha", {"SELECT set_role('ORVEK_USER', :senha)"},
+        {"SET ROLE ORVEK_USER IDENTIFIED BY :senha",
+         {"SELECT set_role('ORVEK_USER', :senha)"},
          {"SELECT set_role('ORVEK_USER', :senha)", "SET ROLE ORVEK_USER"}},
-        {"BEGIN ORVEK.SET_NLS_PARAMETERS; END;", {"SELECT orvek__set_nls_parameters()"},
+        {"BEGIN ORVEK.SET_NLS_PARAMETERS; END;",
+         {"SELECT orvek__set_nls_parameters()"},
          {"SELECT orvek.set_nls_parameters()"}},
         {"BEGIN ORVEK.PKG_ORVEK.SET_EMPRESA(:empresa); END;",
          {"SELECT orvek__pkg_orvek__set_empresa(:empresa)"},
@@ -45,7 +47,8 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
         {"select RAZAO_SOCIAL NOME from ORVEK_FIS.EMPRESA WHERE Codigo_Empresa=:empresa",
          {"select RAZAO_SOCIAL NOME from orvek_fis__empresa WHERE Codigo_Empresa=:empresa"},
          {"select RAZAO_SOCIAL NOME from ORVEK_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"}},
-        {lines({"SELECT LOGOTIPO FROM ORVEK_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = ORVEK.PKG_ORVEK.GET_EMPRESA"}),
+        {lines({"SELECT LOGOTIPO FROM ORVEK_FIS.EMPRESA",
+                " WHERE CODIGO_EMPRESA = ORVEK.PKG_ORVEK.GET_EMPRESA"}),
          {lines({"SELECT LOGOTIPO FROM orvek_fis__empresa",
                  " WHERE CODIGO_EMPRESA = orvek__pkg_orvek__get_empresa()"})},
          {lines({"SELECT LOGOTIPO FROM ORVEK_FIS.EMPRESA",
@@ -54,11 +57,14 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
          {lines({"SELECT Nome FROM orvek_mat__material WHERE Codigo_Material = :1", "AND (ativo = 1)"})},
          {lines({"SELECT Nome FROM ORVEK_MAT.Material WHERE Codigo_Material = :1", "AND (ativo = 1)"})}},
         {"select ORVEK.PKG_ORVEK.Get_Empresa EMPRESA from dual",
-         {"select orvek__pkg_orvek__get_empresa() EMPRESA"}, {"select orvek.pkg_orvek__get_empresa() EMPRESA"}},
-        {"SELECT SYSDATE \"Data\" FROM DUAL", {"SELECT datetime('now','localtime') \"Data\""},
+         {"select orvek__pkg_orvek__get_empresa() EMPRESA"},
+         {"select orvek.pkg_orvek__get_empresa() EMPRESA"}},
+        {"SELECT SYSDATE \"Data\" FROM DUAL",
+         {"SELECT datetime('now','localtime') \"Data\""},
          {"SELECT LOCALTIMESTAMP(0) \"Data\""}},
         // Value-list transfer table.
-        {"DELETE ORVEK.CLAUSULA_IN WHERE CHAVE = :Chave", {"DELETE FROM orvek__clausula_in WHERE CHAVE = :Chave"},
+        {"DELETE ORVEK.CLAUSULA_IN WHERE CHAVE = :Chave",
+         {"DELETE FROM orvek__clausula_in WHERE CHAVE = :Chave"},
          {"DELETE FROM ORVEK.CLAUSULA_IN WHERE CHAVE = :Chave"}},
         {lines({"INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , ", "NUMERO ) ", "VALUES ( :CHAVE , :DADOS )"}),
          {lines({"INSERT INTO orvek__clausula_in ( CHAVE , ", "NUMERO ) ", "VALUES ( :CHAVE , :DADOS )"})},
@@ -77,26 +83,30 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
          {"SELECT orvek_fis.pkg_inconsistencia_contabil__zera_inconsistencia()",
           "DELETE FROM ORVEK_FIS.INCONSISTENCIA_CONTABILIZACAO"}},
         {lines({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
-                "  from orvek_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie", " "}),
+                "  from orvek_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie",
+                " "}),
          {lines({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
-                 "  from orvek_fis__inconsistencia_contabilizacao i", "order by i.data,", "         i.especie",
-                 " "})},
+                 "  from orvek_fis__inconsistencia_contabilizacao i", "order by i.data,",
+                 "         i.especie", " "})},
          {lines({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
                  "  from orvek_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie",
                  " "})}},
         // Lookup statements: the wrapped warehouse search and a re-sorted material list.
         {lines({"SELECT T.*  FROM (",
-                "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado",
-                ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ", "/* Clausula ORDER BY */",
-                " AND ATIVO = 1 "}),
+                "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                "ORVEK_MAT.Almoxarifado",
+                ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
+                "/* Clausula ORDER BY */", " AND ATIVO = 1 "}),
          {lines({"SELECT T.*  FROM (",
-                 "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM orvek_mat__almoxarifado",
-                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ", "/* Clausula ORDER BY */",
-                 " AND ATIVO = 1 "})},
+                 "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                 "orvek_mat__almoxarifado",
+                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
+                 "/* Clausula ORDER BY */", " AND ATIVO = 1 "})},
          {lines({"SELECT T.*  FROM (",
-                 "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado",
-                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ", "/* Clausula ORDER BY */",
-                 " AND ATIVO = 1 "})}},
+                 "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                 "ORVEK_MAT.Almoxarifado",
+                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
+                 "/* Clausula ORDER BY */", " AND ATIVO = 1 "})}},
         {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n  FROM ORVEK_MAT.Material\r\n"
          "  where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */",
          {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n  FROM orvek_mat__material\r\n"
@@ -108,7 +118,8 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
     for (const Statement& s : statements) {
         const QStringList lite = translated(s.oracle, Dialect::SQLite);
         EXPECT_EQ(shown(lite), shown(s.sqlite)) << s.oracle.toStdString();
-        EXPECT_EQ(shown(translated(s.oracle, Dialect::PostgreSQL)), shown(s.postgres)) << s.oracle.toStdString();
+        EXPECT_EQ(shown(translated(s.oracle, Dialect::PostgreSQL)), shown(s.postgres))
+            << s.oracle.toStdString();
         for (const QString& statement : lite)
             EXPECT_EQ(db.prepareError(statement), "") << statement.toStdString();
     }

@@ -10,7 +10,10 @@ using dbe::dialect::toPositional;
 
 TEST(ScanParameters, FollowsTheStatementLayerRules)
 {
-    struct Case { const char* text; QStringList names; };
+    struct Case {
+        const char* text;
+        QStringList names;
+    };
     const Case cases[] = {
         {"SELECT 1 FROM DUAL", {}},
         {"WHERE a = :Material AND b = :DATA_1", {"Material", "DATA_1"}},
@@ -38,22 +41,33 @@ TEST(ScanParameters, FollowsTheStatementLayerRules)
 
 TEST(ToPositional, NumbersParametersPerTarget)
 {
-    struct Case { const char* text; const char* sqlite; const char* postgres; QStringList names; };
+    struct Case {
+        const char* text;
+        const char* sqlite;
+        const char* postgres;
+        QStringList names;
+    };
     const Case cases[] = {
         {"SELECT 1", "SELECT 1", "SELECT 1", {}},
         {"WHERE a = :Data_Final AND b = :DATA_INICIAL AND c = :data_final",
-         "WHERE a = ?1 AND b = ?2 AND c = ?1", "WHERE a = $1 AND b = $2 AND c = $1",
+         "WHERE a = ?1 AND b = ?2 AND c = ?1",
+         "WHERE a = $1 AND b = $2 AND c = $1",
          {"DATA_FINAL", "DATA_INICIAL"}},
         {"SELECT f(:1) x", "SELECT f(?1) x", "SELECT f($1) x", {"1"}},
         // Literal colons: '::' becomes ':' outside quotes, inside comments too.
-        {"SELECT 'a::b', \"c::d\", x::y /* ::k */", "SELECT 'a::b', \"c::d\", x:y /* :k */",
-         "SELECT 'a::b', \"c::d\", x:y /* :k */", {}},
+        {"SELECT 'a::b', \"c::d\", x::y /* ::k */",
+         "SELECT 'a::b', \"c::d\", x:y /* :k */",
+         "SELECT 'a::b', \"c::d\", x:y /* :k */",
+         {}},
         // A parameter in a comment or in quotes is not sent.
-        {"SELECT :a /* :b */ -- :c\n, ':d', :e", "SELECT ?1 /* :b */ -- :c\n, ':d', ?2",
-         "SELECT $1 /* :b */ -- :c\n, ':d', $2", {"A", "E"}},
+        {"SELECT :a /* :b */ -- :c\n, ':d', :e",
+         "SELECT ?1 /* :b */ -- :c\n, ':d', ?2",
+         "SELECT $1 /* :b */ -- :c\n, ':d', $2",
+         {"A", "E"}},
         {"/*P_F(R) AND x = ::FAMILIA P_F(R)*/ AND y = :MATERIAL",
          "/*P_F(R) AND x = :FAMILIA P_F(R)*/ AND y = ?1",
-         "/*P_F(R) AND x = :FAMILIA P_F(R)*/ AND y = $1", {"MATERIAL"}},
+         "/*P_F(R) AND x = :FAMILIA P_F(R)*/ AND y = $1",
+         {"MATERIAL"}},
     };
     for (const Case& c : cases) {
         const auto lite = toPositional(QString::fromUtf8(c.text), Dialect::SQLite);

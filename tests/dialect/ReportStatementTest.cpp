@@ -21,7 +21,8 @@ QString reportText()
 // The statement with its optional fragments switched off: each becomes one comment.
 QString withFragmentsOff(QString text)
 {
-    for (const char* name : {"P_CODIGO_FAMILIA", "P_TODOS_GRUPOS", "P_CODIGO_MATERIAL", "P_CODIGO_ALMOXARIFADO"}) {
+    for (const char* name :
+         {"P_CODIGO_FAMILIA", "P_TODOS_GRUPOS", "P_CODIGO_MATERIAL", "P_CODIGO_ALMOXARIFADO"}) {
         const QString n = QLatin1String(name);
         text.replace("/*" + n + "(I)*/", "/*" + n + "(R)").replace("/*" + n + "(F)*/", n + "(R)*/");
     }
@@ -67,8 +68,8 @@ TEST(ReportStatement, PreparesOnSqliteWithFragmentsOnAndOff)
     const QString on = translated(reportText(), Dialect::SQLite).value(0);
     EXPECT_EQ(db.prepareError(on), "");
     EXPECT_EQ(dbe::dialect::toPositional(on, Dialect::SQLite).parameters,
-              QStringList({"DATA_INICIAL", "DATA_FINAL", "FAMILIA", "TODOS_GRUPOS", "MATERIAL", "ALMOXARIFADO",
-                           "OPERACAO"}));
+              QStringList({"DATA_INICIAL", "DATA_FINAL", "FAMILIA", "TODOS_GRUPOS", "MATERIAL",
+                           "ALMOXARIFADO", "OPERACAO"}));
     const QString off = translated(withFragmentsOff(reportText()), Dialect::SQLite).value(0);
     EXPECT_EQ(db.prepareError(off), "");
     EXPECT_EQ(dbe::dialect::toPositional(off, Dialect::SQLite).parameters,
@@ -86,9 +87,9 @@ TEST(ReportStatement, OuterJoinedExitsKeepRowsWithoutCostObject)
             " (1, 7, '2024-03-05', 'D1', 'S', 'REQ', 2, 'Central', 4, 2.5, 10, 1, 9, 3, 1, 1),"
             " (2, 7, '2024-03-06', 'D2', 'S', 'REQ', 2, 'Central', 1, 2.5, 2.5, 1, NULL, 3, 1, 1);");
     const QString sql = translated(withFragmentsOff(reportText()), Dialect::SQLite).value(0);
-    const QStringList rows = db.rows(
-        "SELECT SEQUENCIAL_MATERIAL, ORIGEM, TOTAL, ESTOQUE_ATUAL FROM (" + sql + ")",
-        {{"DATA_INICIAL", "2024-03-01"}, {"DATA_FINAL", "2024-03-31"}, {"OPERACAO", "T"}});
+    const QStringList rows =
+        db.rows("SELECT SEQUENCIAL_MATERIAL, ORIGEM, TOTAL, ESTOQUE_ATUAL FROM (" + sql + ")",
+                {{"DATA_INICIAL", "2024-03-01"}, {"DATA_FINAL", "2024-03-31"}, {"OPERACAO", "T"}});
     // The stub balance function gives NULL, read as 0: the running balance goes -4, -5.
     EXPECT_EQ(rows, QStringList({"1|Obra|10.0|-4", "2|Consumo|2.5|-5"}));
 }

@@ -16,11 +16,17 @@ void returnsNull(sqlite3_context* context, int, sqlite3_value**)
 }
 
 const char* const stubFunctions[] = {
-    "orvek_mat__saldo_anterior", "orvek_mat__estoque_atual_almoxarifado", "orvek_mat__custo_medio",
-    "orvek_mat__custo_medio_anterior", "orvek__pkg_orvek__get_empresa", "orvek__pkg_orvek__set_empresa",
-    "orvek__set_nls_parameters", "orvek__pkg_erro__mensagem_erro",
+    "orvek_mat__saldo_anterior",
+    "orvek_mat__estoque_atual_almoxarifado",
+    "orvek_mat__custo_medio",
+    "orvek_mat__custo_medio_anterior",
+    "orvek__pkg_orvek__get_empresa",
+    "orvek__pkg_orvek__set_empresa",
+    "orvek__set_nls_parameters",
+    "orvek__pkg_erro__mensagem_erro",
     "orvek_fis__pkg_inconsistencia_contabil__grava_inconsistencia",
-    "orvek_fis__pkg_inconsistencia_contabil__zera_inconsistencia", "set_role",
+    "orvek_fis__pkg_inconsistencia_contabil__zera_inconsistencia",
+    "set_role",
 };
 
 using StatementPtr = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
@@ -91,9 +97,10 @@ QStringList StubDatabase::rows(const QString& backendSql, const QVariantMap& val
     while (sqlite3_step(raw) == SQLITE_ROW) {
         QStringList columns;
         for (int c = 0; c < sqlite3_column_count(raw); ++c)
-            columns.append(sqlite3_column_type(raw, c) == SQLITE_NULL
-                               ? QStringLiteral("NULL")
-                               : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c))));
+            columns.append(
+                sqlite3_column_type(raw, c) == SQLITE_NULL
+                    ? QStringLiteral("NULL")
+                    : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c))));
         out.append(columns.join(u'|'));
     }
     return out;

@@ -28,17 +28,39 @@ void PrintTo(const Lexed& lexed, std::ostream* os)
 TEST(Tokenizer, SplitsEveryKindAndCoversTheWholeText)
 {
     using K = TokenKind;
-    const QString text = QString::fromUtf8(
-        "SELECT a.b_1$#, 'it''s', \"Descrição\", `x`, 1.5e3, :p1, :: <>--c\n/*d*/ é");
+    const QString text =
+        QString::fromUtf8("SELECT a.b_1$#, 'it''s', \"Descrição\", `x`, 1.5e3, :p1, :: <>--c\n/*d*/ é");
     const std::vector<Lexed> expected = {
-        {K::Word, "SELECT"}, {K::Space, " "}, {K::Word, "a"}, {K::Punct, "."},
-        {K::Word, "b_1$#"}, {K::Punct, ","}, {K::Space, " "}, {K::String, "'it''s'"},
-        {K::Punct, ","}, {K::Space, " "}, {K::QuotedIdent, QString::fromUtf8("\"Descrição\"")},
-        {K::Punct, ","}, {K::Space, " "}, {K::QuotedIdent, "`x`"}, {K::Punct, ","},
-        {K::Space, " "}, {K::Number, "1.5e3"}, {K::Punct, ","}, {K::Space, " "},
-        {K::Parameter, ":p1"}, {K::Punct, ","}, {K::Space, " "}, {K::DoubleColon, "::"},
-        {K::Space, " "}, {K::Punct, "<>"}, {K::LineComment, "--c"}, {K::Space, "\n"},
-        {K::BlockComment, "/*d*/"}, {K::Space, " "}, {K::Word, QString::fromUtf8("é")},
+        {K::Word, "SELECT"},
+        {K::Space, " "},
+        {K::Word, "a"},
+        {K::Punct, "."},
+        {K::Word, "b_1$#"},
+        {K::Punct, ","},
+        {K::Space, " "},
+        {K::String, "'it''s'"},
+        {K::Punct, ","},
+        {K::Space, " "},
+        {K::QuotedIdent, QString::fromUtf8("\"Descrição\"")},
+        {K::Punct, ","},
+        {K::Space, " "},
+        {K::QuotedIdent, "`x`"},
+        {K::Punct, ","},
+        {K::Space, " "},
+        {K::Number, "1.5e3"},
+        {K::Punct, ","},
+        {K::Space, " "},
+        {K::Parameter, ":p1"},
+        {K::Punct, ","},
+        {K::Space, " "},
+        {K::DoubleColon, "::"},
+        {K::Space, " "},
+        {K::Punct, "<>"},
+        {K::LineComment, "--c"},
+        {K::Space, "\n"},
+        {K::BlockComment, "/*d*/"},
+        {K::Space, " "},
+        {K::Word, QString::fromUtf8("é")},
     };
     EXPECT_EQ(lex(text), expected);
 }
@@ -46,7 +68,10 @@ TEST(Tokenizer, SplitsEveryKindAndCoversTheWholeText)
 TEST(Tokenizer, UnterminatedRunsNeverFail)
 {
     using K = TokenKind;
-    struct Case { QString text; std::vector<Lexed> expected; };
+    struct Case {
+        QString text;
+        std::vector<Lexed> expected;
+    };
     const Case cases[] = {
         {"'abc", {{K::Illegal, "'abc"}}},
         {"x \"ab", {{K::Word, "x"}, {K::Space, " "}, {K::Illegal, "\"ab"}}},
@@ -54,8 +79,13 @@ TEST(Tokenizer, UnterminatedRunsNeverFail)
         {"-- end", {{K::LineComment, "-- end"}}},
         {":", {{K::Punct, ":"}}},
         {":::a", {{K::DoubleColon, "::"}, {K::Parameter, ":a"}}},
-        {"t.col(+)", {{K::Word, "t"}, {K::Punct, "."}, {K::Word, "col"}, {K::Punct, "("},
-                      {K::Punct, "+"}, {K::Punct, ")"}}},
+        {"t.col(+)",
+         {{K::Word, "t"},
+          {K::Punct, "."},
+          {K::Word, "col"},
+          {K::Punct, "("},
+          {K::Punct, "+"},
+          {K::Punct, ")"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lex(c.text), c.expected) << c.text.toStdString();

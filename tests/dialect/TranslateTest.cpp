@@ -29,7 +29,8 @@ void expectCases(const std::vector<Case>& cases)
 TEST(Translate, LeavesOtherTextUntouched)
 {
     expectCases({
-        {"SELECT C.CODIGO_MATERIAL, T.* FROM t C", {"SELECT C.CODIGO_MATERIAL, T.* FROM t C"},
+        {"SELECT C.CODIGO_MATERIAL, T.* FROM t C",
+         {"SELECT C.CODIGO_MATERIAL, T.* FROM t C"},
          {"SELECT C.CODIGO_MATERIAL, T.* FROM t C"}},
         // Oracle words inside strings, quoted names and comments stay as written.
         {"SELECT 'NVL(a,b) x(+) SYSDATE FROM DUAL', \"DECODE\" /* ORVEK.P.F NVL(x) */ -- a.b(+)\n"
@@ -39,7 +40,8 @@ TEST(Translate, LeavesOtherTextUntouched)
          {"SELECT 'NVL(a,b) x(+) SYSDATE FROM DUAL', \"DECODE\" /* ORVEK.P.F NVL(x) */ -- a.b(+)\n"
           "FROM t WHERE x = :p"}},
         // Parameters and literal colons pass as they are.
-        {"SELECT x::y FROM t WHERE a = :Data_1", {"SELECT x::y FROM t WHERE a = :Data_1"},
+        {"SELECT x::y FROM t WHERE a = :Data_1",
+         {"SELECT x::y FROM t WHERE a = :Data_1"},
          {"SELECT x::y FROM t WHERE a = :Data_1"}},
         // A trailing ';' outside a block is dropped.
         {"SELECT 1 FROM t ;\n", {"SELECT 1 FROM t \n"}, {"SELECT 1 FROM t \n"}},
@@ -49,9 +51,11 @@ TEST(Translate, LeavesOtherTextUntouched)
 TEST(Translate, RewritesOracleFunctions)
 {
     expectCases({
-        {"SELECT NVL(a, 0), nvl (b,1), x.NVL FROM t", {"SELECT COALESCE(a, 0), COALESCE (b,1), x.NVL FROM t"},
+        {"SELECT NVL(a, 0), nvl (b,1), x.NVL FROM t",
+         {"SELECT COALESCE(a, 0), COALESCE (b,1), x.NVL FROM t"},
          {"SELECT COALESCE(a, 0), COALESCE (b,1), x.NVL FROM t"}},
-        {"SELECT SYSDATE \"Data\" FROM DUAL", {"SELECT datetime('now','localtime') \"Data\""},
+        {"SELECT SYSDATE \"Data\" FROM DUAL",
+         {"SELECT datetime('now','localtime') \"Data\""},
          {"SELECT LOCALTIMESTAMP(0) \"Data\""}},
         // ROWID: SQLite has it; PostgreSQL's ctid, named rowid where it is a whole select item.
         {"SELECT ROWID, m.rowid, ROWID \"R\", \"ROWID\" FROM t m WHERE ROWID = :r",
@@ -80,10 +84,13 @@ TEST(Translate, MapsQualifiedNames)
          {"SELECT ORVEK_MAT.SALDO_ANTERIOR(C.X, :d) FROM ORVEK_MAT.Material C, main.t"}},
         // Three parts: a package function, called with "()" when written without.
         {"SELECT 1 FROM t WHERE e = ORVEK.PKG_ORVEK.GET_EMPRESA AND m = orvek.pkg_erro.mensagem_erro (:1)",
-         {"SELECT 1 FROM t WHERE e = orvek__pkg_orvek__get_empresa() AND m = orvek__pkg_erro__mensagem_erro (:1)"},
-         {"SELECT 1 FROM t WHERE e = orvek.pkg_orvek__get_empresa() AND m = orvek.pkg_erro__mensagem_erro (:1)"}},
+         {"SELECT 1 FROM t WHERE e = orvek__pkg_orvek__get_empresa() AND m = orvek__pkg_erro__mensagem_erro "
+          "(:1)"},
+         {"SELECT 1 FROM t WHERE e = orvek.pkg_orvek__get_empresa() AND m = orvek.pkg_erro__mensagem_erro "
+          "(:1)"}},
         // Quoted parts are no schema names.
-        {"SELECT \"ORVEK\".X, ORVEK.\"X\" FROM t", {"SELECT \"ORVEK\".X, ORVEK.\"X\" FROM t"},
+        {"SELECT \"ORVEK\".X, ORVEK.\"X\" FROM t",
+         {"SELECT \"ORVEK\".X, ORVEK.\"X\" FROM t"},
          {"SELECT \"ORVEK\".X, ORVEK.\"X\" FROM t"}},
     });
 }
@@ -101,15 +108,20 @@ TEST(Translate, RewritesStatements)
         {"SELECT * FROM (\nSELECT a FROM t\n)\n/* Clausula WHERE */\nWHERE a = 1",
          {"SELECT * FROM (\nSELECT a FROM t\n)\n/* Clausula WHERE */\nWHERE a = 1"},
          {"SELECT * FROM (\nSELECT a FROM t\n) dbe_sub1\n/* Clausula WHERE */\nWHERE a = 1"}},
-        {"SELECT T.* FROM (SELECT a FROM t) T ", {"SELECT T.* FROM (SELECT a FROM t) T "},
+        {"SELECT T.* FROM (SELECT a FROM t) T ",
+         {"SELECT T.* FROM (SELECT a FROM t) T "},
          {"SELECT T.* FROM (SELECT a FROM t) T "}},
-        {"SELECT (SELECT 2 from dual) x FROM t", {"SELECT (SELECT 2) x FROM t"},
+        {"SELECT (SELECT 2 from dual) x FROM t",
+         {"SELECT (SELECT 2) x FROM t"},
          {"SELECT (SELECT 2) x FROM t"}},
-        {"SET ROLE ORVEK_USER IDENTIFIED BY :senha", {"SELECT set_role('ORVEK_USER', :senha)"},
+        {"SET ROLE ORVEK_USER IDENTIFIED BY :senha",
+         {"SELECT set_role('ORVEK_USER', :senha)"},
          {"SELECT set_role('ORVEK_USER', :senha)", "SET ROLE ORVEK_USER"}},
-        {"set role r identified by PaSs1;", {"SELECT set_role('r', 'PaSs1')"},
+        {"set role r identified by PaSs1;",
+         {"SELECT set_role('r', 'PaSs1')"},
          {"SELECT set_role('r', 'PaSs1')", "SET ROLE r"}},
-        {"SET ROLE r IDENTIFIED BY 'x y'", {"SELECT set_role('r', 'x y')"},
+        {"SET ROLE r IDENTIFIED BY 'x y'",
+         {"SELECT set_role('r', 'x y')"},
          {"SELECT set_role('r', 'x y')", "SET ROLE r"}},
     });
 }
@@ -117,7 +129,8 @@ TEST(Translate, RewritesStatements)
 TEST(Translate, SplitsAnonymousBlocks)
 {
     expectCases({
-        {"BEGIN ORVEK.SET_NLS_PARAMETERS; END;", {"SELECT orvek__set_nls_parameters()"},
+        {"BEGIN ORVEK.SET_NLS_PARAMETERS; END;",
+         {"SELECT orvek__set_nls_parameters()"},
          {"SELECT orvek.set_nls_parameters()"}},
         {"begin\n  Orvek.Pkg_Orvek.Set_Empresa( :empresa ) ;\nend ;",
          {"SELECT orvek__pkg_orvek__set_empresa( :empresa )"},
@@ -158,12 +171,17 @@ TEST(Translate, RewritesOuterJoins)
 
 TEST(Translate, RefusesUnsupportedShapesWithClearMessages)
 {
-    struct Failure { const char* oracle; const char* message; };
+    struct Failure {
+        const char* oracle;
+        const char* message;
+    };
     const Failure failures[] = {
         {"SELECT DECODE(x, 1) FROM t", "DECODE precisa de pelo menos três argumentos."},
-        {"SELECT NVL(DECODE(x, 1, 2 FROM t", "Parêntese aberto sem o fechamento correspondente no comando SQL."},
+        {"SELECT NVL(DECODE(x, 1, 2 FROM t",
+         "Parêntese aberto sem o fechamento correspondente no comando SQL."},
         {"SELECT 1 FROM DUAL D", "FROM DUAL seguido de apelido ou de outra tabela não é suportado."},
-        {"SELECT 1 FROM t; SELECT 2 FROM t", "O texto traz mais de um comando SQL; use um bloco BEGIN ... END."},
+        {"SELECT 1 FROM t; SELECT 2 FROM t",
+         "O texto traz mais de um comando SQL; use um bloco BEGIN ... END."},
         {"SELECT * FROM a, b WHERE b.x(+) = a.x OR a.y = 1",
          "A junção externa (+) não é aceita numa cláusula WHERE com OR fora de parênteses."},
         {"SELECT * FROM a, b WHERE x(+) = a.x",

@@ -21,10 +21,7 @@ const char* const kCadastro[] = {
 
 }  // namespace
 
-BancoErros::BancoErros()
-    : BancoEstoque("PAPELDOSERROS0123456789ABCDEFG", kCadastro)
-{
-}
+BancoErros::BancoErros() : BancoEstoque("PAPELDOSERROS0123456789ABCDEFG", kCadastro) {}
 
 void BancoErros::SetUp()
 {

@@ -5,9 +5,9 @@
 
 #include <QStringList>
 
-// A stock database on either backend with the data module on it, and the error window installed as the application's
-// handler of unhandled errors, with the platform's error box behind it. Boxes are not
-// shown: their texts are collected.
+// A stock database on either backend with the data module on it, and the error window installed as the
+// application's handler of unhandled errors, with the platform's error box behind it. Boxes are not shown:
+// their texts are collected.
 class BancoErros : public BancoEstoque {
 protected:
     BancoErros();

@@ -60,8 +60,9 @@ TEST_P(Erro, MensagemNulaDoServidorDaCabecalhosEDuasLinhasVazias)
 {
     // A known text whose message is null on the server.
     if (QLatin1String(GetParam()) == QLatin1String("postgresql")) {
-        carga(QStringLiteral("CREATE OR REPLACE FUNCTION orvek.pkg_erro__mensagem_erro(p_erro text) RETURNS text"
-                             " LANGUAGE sql AS 'SELECT NULL::text'"));
+        carga(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION orvek.pkg_erro__mensagem_erro(p_erro text) RETURNS text"
+            " LANGUAGE sql AS 'SELECT NULL::text'"));
     } else {
         carga(QStringLiteral("DROP TABLE orvek.erro_padrao"));
         carga(QStringLiteral("CREATE TABLE orvek.erro_padrao (ordem integer, padrao text, mensagem text)"));
@@ -70,8 +71,9 @@ TEST_P(Erro, MensagemNulaDoServidorDaCabecalhosEDuasLinhasVazias)
     mostra(QStringLiteral("erro sem mensagem"));
 
     EXPECT_EQ(exibido, QString());
-    EXPECT_EQ(widgets::clipboardText(), QStringLiteral("****** Mensagem Exibida ******\r\n\r\n\r\n"
-                                                       "****** Mensagem Técnica ******\r\nerro sem mensagem\r\n"));
+    EXPECT_EQ(widgets::clipboardText(),
+              QStringLiteral("****** Mensagem Exibida ******\r\n\r\n\r\n"
+                             "****** Mensagem Técnica ******\r\nerro sem mensagem\r\n"));
 }
 
 TEST_P(Erro, ConhecidoPeloServidorNasPalavrasDoUsuario)
@@ -124,8 +126,9 @@ TEST_P(Erro, SegundoErroEsperaAJanelaFechar)
     erroNoEvento(QStringLiteral("primeiro"));
 
     EXPECT_EQ(abertas, 2);
-    EXPECT_EQ(mostrados, (QStringList{QStringLiteral("Ocorreu um erro no banco de dados.\nprimeiro"),
-                                      QStringLiteral("Não foi possível habilitar a função de acesso do sistema.")}));
+    EXPECT_EQ(mostrados,
+              (QStringList{QStringLiteral("Ocorreu um erro no banco de dados.\nprimeiro"),
+                           QStringLiteral("Não foi possível habilitar a função de acesso do sistema.")}));
 }
 
 // When the translation itself fails the user still sees the raw text, in the platform's
@@ -144,7 +147,8 @@ TEST_P(Erro, TraducaoQueFalhaMostraOTextoBrutoNaCaixa)
 
     EXPECT_FALSE(janela);
     ASSERT_EQ(caixas.size(), 1);
-    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("ORA-00942: a tabela não existe\n"))) << caixas[0].toStdString();
+    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("ORA-00942: a tabela não existe\n")))
+        << caixas[0].toStdString();
     EXPECT_GT(caixas[0].size(), QStringLiteral("ORA-00942: a tabela não existe\n").size())
         << "followed by the failure of the translation";
 }

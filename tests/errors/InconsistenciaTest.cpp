@@ -61,9 +61,9 @@ TEST_P(Inconsistencia, ListaMostradaELimpezaSoDepoisDeFechar)
     ASSERT_TRUE(fecha.fired());
     EXPECT_EQ(visto.gravadasAoMostrar, 2) << "not cleaned up before the user closed the list";
     EXPECT_EQ(visto.rodape, QStringLiteral("Total:2"));
-    EXPECT_EQ(visto.titulos, (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
-                                          QStringLiteral("Espécie"), QStringLiteral("Documento"),
-                                          QStringLiteral("Descrição")}));
+    EXPECT_EQ(visto.titulos, (QStringList{QStringLiteral("Empresa"), QStringLiteral("Data"),
+                                          QStringLiteral("Chave"), QStringLiteral("Espécie"),
+                                          QStringLiteral("Documento"), QStringLiteral("Descrição")}));
     EXPECT_EQ(visto.especies, (QStringList{QStringLiteral("REQ"), QStringLiteral("NFE")})) << "by date";
     EXPECT_FALSE(visto.erroVisivel);
     EXPECT_EQ(conta(QString::fromLatin1(kGravadas)), 0) << "cleaned up after";
@@ -78,7 +78,8 @@ TEST_P(Inconsistencia, CriacaoQueFalhaAindaLimpa)
     movimentosInconsistentes();
     // The window's creation lets pending events run before it opens its list.
     QTimer::singleShot(0, [this] {
-        carga(QStringLiteral("ALTER TABLE orvek_fis.inconsistencia_contabilizacao RENAME COLUMN data TO data_lancamento"));
+        carga(QStringLiteral(
+            "ALTER TABLE orvek_fis.inconsistencia_contabilizacao RENAME COLUMN data TO data_lancamento"));
     });
     erroNoEvento(QStringLiteral("CTB_ONLINE"));
 
@@ -96,8 +97,9 @@ TEST_P(Inconsistencia, NadaGravadoNenhumaJanelaMasLimpa)
         GTEST_SKIP() << "SQLite has no statement triggers";
     carga(QStringLiteral("CREATE TABLE orvek_fis.exclusoes (n serial)"));
     carga(QStringLiteral("GRANT SELECT ON orvek_fis.exclusoes TO orvek_user"));
-    carga(QStringLiteral("CREATE FUNCTION orvek_fis.conta_exclusao() RETURNS trigger LANGUAGE plpgsql"
-                         " SECURITY DEFINER AS 'BEGIN INSERT INTO orvek_fis.exclusoes DEFAULT VALUES; RETURN NULL; END'"));
+    carga(QStringLiteral(
+        "CREATE FUNCTION orvek_fis.conta_exclusao() RETURNS trigger LANGUAGE plpgsql"
+        " SECURITY DEFINER AS 'BEGIN INSERT INTO orvek_fis.exclusoes DEFAULT VALUES; RETURN NULL; END'"));
     carga(QStringLiteral("CREATE TRIGGER conta AFTER DELETE ON orvek_fis.inconsistencia_contabilizacao"
                          " FOR EACH STATEMENT EXECUTE FUNCTION orvek_fis.conta_exclusao()"));
     bool janela = false;
@@ -131,12 +133,14 @@ TEST_P(Inconsistencia, EmpresaEPeriodoDoServidor)
 TEST_P(Inconsistencia, RodapeContaAsLinhasComMilhares)
 {
     if (QLatin1String(GetParam()) == QLatin1String("postgresql")) {
-        carga(QStringLiteral("INSERT INTO orvek_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie)"
-                             " SELECT 1, g, 'NFE' FROM generate_series(1, 1234) g"));
+        carga(QStringLiteral(
+            "INSERT INTO orvek_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie)"
+            " SELECT 1, g, 'NFE' FROM generate_series(1, 1234) g"));
     } else {
-        carga(QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 1234)"
-                             " INSERT INTO orvek_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie)"
-                             " SELECT 1, n, 'NFE' FROM g"));
+        carga(QStringLiteral(
+            "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 1234)"
+            " INSERT INTO orvek_fis.inconsistencia_contabilizacao (codigo_empresa, chave, especie)"
+            " SELECT 1, n, 'NFE' FROM g"));
     }
     TF_ProcessarContabilizacaoInconsistencia janela;
     janela.show();
@@ -154,7 +158,9 @@ TEST_P(Inconsistencia, RelatorioImpressoComDescricaoInteira)
         carga(QStringLiteral("INSERT INTO orvek_fis.inconsistencia_contabilizacao"
                              " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
                              " VALUES (1, '%1', %2, '%3', 'DOC%2', '%4')")
-                  .arg(QLatin1String(data)).arg(chave).arg(QLatin1String(especie), descricao));
+                  .arg(QLatin1String(data))
+                  .arg(chave)
+                  .arg(QLatin1String(especie), descricao));
     };
     insere("2024-03-05", 10, "NFE", longa);
     insere("2024-03-05", 11, "AJE", QStringLiteral("curta"));
@@ -174,8 +180,9 @@ TEST_P(Inconsistencia, RelatorioImpressoComDescricaoInteira)
     const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const QString& esperado :
          {QStringLiteral("Relação Inconsistências Contabilização"), QStringLiteral("Empresa:"),
-          QStringLiteral("ALFA LTDA"), QStringLiteral("Período:"), janela.sPeriodoContabil, QStringLiteral("Orvek - Sistemas Corporativos - RB"),
-          QStringLiteral("Emissão:"), QStringLiteral("Pag.:")})
+          QStringLiteral("ALFA LTDA"), QStringLiteral("Período:"), janela.sPeriodoContabil,
+          QStringLiteral("Orvek - Sistemas Corporativos - RB"), QStringLiteral("Emissão:"),
+          QStringLiteral("Pag.:")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
     for (const QString& palavra : longa.split(QLatin1Char(' ')))
         EXPECT_TRUE(texto.contains(palavra)) << palavra.toStdString() << " missing";

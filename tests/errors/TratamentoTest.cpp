@@ -43,15 +43,17 @@ TEST_F(Tratamento, ErrosDuranteOTratamentoEsperamEmOrdem)
 
     falha(QStringLiteral("A"));
 
-    EXPECT_EQ(tratados, (QStringList{QStringLiteral("inicio A"), QStringLiteral("fim A"), QStringLiteral("inicio B"),
-                                     QStringLiteral("fim B"), QStringLiteral("inicio C"), QStringLiteral("fim C")}));
+    EXPECT_EQ(tratados,
+              (QStringList{QStringLiteral("inicio A"), QStringLiteral("fim A"), QStringLiteral("inicio B"),
+                           QStringLiteral("fim B"), QStringLiteral("inicio C"), QStringLiteral("fim C")}));
     EXPECT_TRUE(caixa.isEmpty());
 }
 
 TEST_F(Tratamento, FalhaDoTratamentoVaiACaixaComOTextoBruto)
 {
-    core::Application::instance().setErrorHandler(
-        [](QObject*, const core::Error&) { throw core::DatabaseError(QStringLiteral("server closed the connection")); });
+    core::Application::instance().setErrorHandler([](QObject*, const core::Error&) {
+        throw core::DatabaseError(QStringLiteral("server closed the connection"));
+    });
 
     falha(QStringLiteral("ORA-00001: bruto"));
     falha(QStringLiteral("server closed the connection"));
@@ -60,7 +62,8 @@ TEST_F(Tratamento, FalhaDoTratamentoVaiACaixaComOTextoBruto)
                                   QStringLiteral("server closed the connection")}));
     // Still handling errors afterwards.
     QStringList tratados;
-    core::Application::instance().setErrorHandler([&tratados](QObject*, const core::Error& e) { tratados << e.message(); });
+    core::Application::instance().setErrorHandler(
+        [&tratados](QObject*, const core::Error& e) { tratados << e.message(); });
     falha(QStringLiteral("depois"));
     EXPECT_EQ(tratados, QStringList{QStringLiteral("depois")});
 }

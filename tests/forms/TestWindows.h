@@ -105,7 +105,8 @@ protected:
     {
         widgets::setMessageHook({});
         core::Application::instance().setErrorHandler({});
-        EXPECT_TRUE(support::openTopLevelWindows().isEmpty()) << support::openTopLevelWindows().join(", ").toStdString();
+        EXPECT_TRUE(support::openTopLevelWindows().isEmpty())
+            << support::openTopLevelWindows().join(", ").toStdString();
     }
 
     static void showActive(QWidget& window)

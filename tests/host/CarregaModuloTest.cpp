@@ -34,7 +34,10 @@ protected:
         const auto lidos = reinterpret_cast<EventosFn>(modulo.simbolo("orvek_module_eventos"));
         return QString::fromUtf8(lidos());
     }
-    static dbe::Database* dataBase() { return dbe::Session::defaultSession().findDatabase(QStringLiteral("Data_Base")); }
+    static dbe::Database* dataBase()
+    {
+        return dbe::Session::defaultSession().findDatabase(QStringLiteral("Data_Base"));
+    }
 
     int argc = 1;
     char nome[5] = "host";
@@ -54,9 +57,10 @@ TEST_F(CarregaModulo, CicloCompletoNoHandleDoHospedeiro)
     const dbe::ParamList entregues = host::parametrosEntregues(alvo, config);
     conexao->deixaParametros(entregues);
     host::BibliotecaModulo modulo(QStringLiteral(ORVEK_MODULE_PATH));
-    const QString criados = QStringLiteral("suite:inicializa\ncria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
-                                           "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\ncria:F_Erro\n"
-                                           "cria:DataModule_Library\n");
+    const QString criados =
+        QStringLiteral("suite:inicializa\ncria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
+                       "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\ncria:F_Erro\n"
+                       "cria:DataModule_Library\n");
     EXPECT_EQ(eventos(modulo), criados);
 
     modulo.dbSync(conexao->handle());
@@ -69,10 +73,12 @@ TEST_F(CarregaModulo, CicloCompletoNoHandleDoHospedeiro)
     const auto libExit = reinterpret_cast<LibExitFn>(modulo.simbolo("LibExit"));
     libExit();
     libExit();
-    EXPECT_EQ(eventos(modulo), criados
-                                   + QStringLiteral("destroi:F_PesquisaGlobal\ndestroi:F_PesquisaGlobal2\n"
-                                                    "destroi:F_PesquisaGlobal5\ndestroi:F_PesquisaGlobal5Report\ndestroi:F_Erro\n"
-                                                    "destroi:DataModule_Library\nsuite:dxFinalize\n"));
+    EXPECT_EQ(
+        eventos(modulo),
+        criados
+            + QStringLiteral("destroi:F_PesquisaGlobal\ndestroi:F_PesquisaGlobal2\n"
+                             "destroi:F_PesquisaGlobal5\ndestroi:F_PesquisaGlobal5Report\ndestroi:F_Erro\n"
+                             "destroi:DataModule_Library\nsuite:dxFinalize\n"));
     EXPECT_EQ(dataBase(), nullptr);
     EXPECT_EQ(linhasDeixadas(*conexao), 0) << "the host's connection stays open";
 }

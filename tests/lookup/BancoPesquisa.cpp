@@ -10,7 +10,8 @@ void BancoPesquisa::SetUp()
     if (IsSkipped())
         return;
     carrega(QStringLiteral("INSERT INTO ORVEK_MAT.ALMOXARIFADO VALUES (4, 1, 'Antigo', 'ANTIGO', 0)"));
-    carrega(QStringLiteral("INSERT INTO ORVEK_MAT.ALMOXARIFADO VALUES (5, 1, 'Desativado', 'DESATIVADO', 0)"));
+    carrega(
+        QStringLiteral("INSERT INTO ORVEK_MAT.ALMOXARIFADO VALUES (5, 1, 'Desativado', 'DESATIVADO', 0)"));
 }
 
 void BancoPesquisa::TearDown()
@@ -24,7 +25,8 @@ void BancoPesquisa::carrega(const QString& sql)
     dbe::Session sessao(QStringLiteral("carga-pesquisa"));
     dbe::Database banco(sessao);
     banco.setDatabaseName(QStringLiteral("Carga"));
-    banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + QString::fromUtf8(qgetenv("ORVEK_DATABASE_SERVER"))}));
+    banco.setParams(dbe::ParamList(
+        {QStringLiteral("SERVER NAME=") + QString::fromUtf8(qgetenv("ORVEK_DATABASE_SERVER"))}));
     dbe::Query q(sessao, QStringLiteral("Carga"));
     q.setText(sql);
     q.execSql();

@@ -1,8 +1,8 @@
 // The lookup dialogs' SQL texts, character for character, and each one run on both
 // backends so the generated SQL is known to work there.
 
-#include "BancoPesquisa.h"
 #include "ConsultaPesquisa.h"
+#include "BancoPesquisa.h"
 
 #include "dbe/dialect/Tokenizer.h"
 
@@ -12,9 +12,10 @@ namespace {
 
 using pesquisa::Caixa;
 
-const QString kAlmoxarifado =
-    QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
-const QString kMaterial = QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Material \"Código\" FROM ORVEK_MAT.Material");
+const QString kAlmoxarifado = QStringLiteral(
+    "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
+const QString kMaterial =
+    QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Material \"Código\" FROM ORVEK_MAT.Material");
 
 TEST(Predicado, CadaOperadorDaUmLiteral)
 {
@@ -47,8 +48,9 @@ TEST(Predicado, CadaOperadorDaUmLiteral)
 
 TEST(Envolvida, FormasSimplesComOrdemEComAlias)
 {
-    EXPECT_EQ(pesquisa::envolvida(kMaterial),
-              (QStringList{"SELECT * FROM (", kMaterial, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
+    EXPECT_EQ(
+        pesquisa::envolvida(kMaterial),
+        (QStringList{"SELECT * FROM (", kMaterial, ")", "/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
     EXPECT_EQ(pesquisa::envolvida(kMaterial, QStringLiteral("  Descrição ")).last(),
               QStringLiteral("ORDER BY \"Descrição\""));
     EXPECT_EQ(pesquisa::envolvida(kMaterial, QStringLiteral("  ")).size(), 5);
@@ -83,10 +85,16 @@ TEST(Filtro, LinhaWhereConformeACaixa)
 TEST(Filtro, SecoesIndependentes)
 {
     QStringList linhas = pesquisa::envolvida(kMaterial, QStringLiteral("Descrição"));
-    pesquisa::filtra(linhas, QStringLiteral("Código"), Caixa::Identico, QStringLiteral(">"), QStringLiteral("100"));
-    pesquisa::filtra(linhas, QStringLiteral("Descrição"), Caixa::Maiusculas, QStringLiteral("Contendo"), QStringLiteral("a"));
-    const QStringList buscaDepoisDeBusca{"SELECT * FROM (", kMaterial, ")", "/* Clausula WHERE */",
-                                         "WHERE Upper(\"Descrição\") LIKE '%A%' ", "/* Clausula ORDER BY */",
+    pesquisa::filtra(linhas, QStringLiteral("Código"), Caixa::Identico, QStringLiteral(">"),
+                     QStringLiteral("100"));
+    pesquisa::filtra(linhas, QStringLiteral("Descrição"), Caixa::Maiusculas, QStringLiteral("Contendo"),
+                     QStringLiteral("a"));
+    const QStringList buscaDepoisDeBusca{"SELECT * FROM (",
+                                         kMaterial,
+                                         ")",
+                                         "/* Clausula WHERE */",
+                                         "WHERE Upper(\"Descrição\") LIKE '%A%' ",
+                                         "/* Clausula ORDER BY */",
                                          "ORDER BY \"Descrição\""};
     EXPECT_EQ(linhas, buscaDepoisDeBusca) << "one WHERE line, the initial order kept";
 
@@ -96,7 +104,8 @@ TEST(Filtro, SecoesIndependentes)
     pesquisa::ordena(linhas, QStringLiteral("Código"));
     EXPECT_EQ(linhas.size(), 7) << "the same title again gives the same statement";
 
-    pesquisa::filtra(linhas, QStringLiteral("Código"), Caixa::Identico, QStringLiteral("="), QStringLiteral("101"));
+    pesquisa::filtra(linhas, QStringLiteral("Código"), Caixa::Identico, QStringLiteral("="),
+                     QStringLiteral("101"));
     EXPECT_EQ(linhas.at(4), QStringLiteral("WHERE \"Código\" = '101' "));
     EXPECT_EQ(linhas.last(), QStringLiteral("ORDER BY \"Código\"")) << "a search keeps the sort";
 }
@@ -113,8 +122,10 @@ TEST(Filtro, SemMarcasInsereNoTopoEOrdemTrocaTudo)
 
 TEST(Situacao, LinhaConformeAsCaixas)
 {
-    EXPECT_EQ(pesquisa::linhaSituacao(QStringLiteral("ATIVO"), true, false), QStringLiteral(" AND ATIVO = 1 "));
-    EXPECT_EQ(pesquisa::linhaSituacao(QStringLiteral("ATIVO"), false, true), QStringLiteral(" AND ATIVO = 0 "));
+    EXPECT_EQ(pesquisa::linhaSituacao(QStringLiteral("ATIVO"), true, false),
+              QStringLiteral(" AND ATIVO = 1 "));
+    EXPECT_EQ(pesquisa::linhaSituacao(QStringLiteral("ATIVO"), false, true),
+              QStringLiteral(" AND ATIVO = 0 "));
     EXPECT_EQ(pesquisa::linhaSituacao(QStringLiteral("ATIVO"), true, true), QString());
     EXPECT_FALSE(pesquisa::linhaSituacao(QStringLiteral("ATIVO"), false, false).has_value());
 }
@@ -122,8 +133,10 @@ TEST(Situacao, LinhaConformeAsCaixas)
 TEST(PalavraChave, PadraoConformeOModo)
 {
     using pesquisa::ModoPalavra;
-    EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral(" porca "), ModoPalavra::Conteudo), QStringLiteral("%PORCA%"));
-    EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral("ação"), ModoPalavra::Iniciado), QStringLiteral("AçãO%"));
+    EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral(" porca "), ModoPalavra::Conteudo),
+              QStringLiteral("%PORCA%"));
+    EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral("ação"), ModoPalavra::Iniciado),
+              QStringLiteral("AçãO%"));
     EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral("ca"), ModoPalavra::Finalizado), QStringLiteral("%CA"));
     EXPECT_EQ(pesquisa::padraoPalavra(QString(), ModoPalavra::Conteudo), QStringLiteral("%%"));
     EXPECT_EQ(pesquisa::padraoPalavra(QString(), ModoPalavra::Iniciado), QStringLiteral("%"));
@@ -137,17 +150,24 @@ const QString kLinhasMaterial = QStringLiteral("SELECT Nome \"Descrição\", COD
 TEST(OrdenarPelaColuna, AscDescAscEOutroTitulo)
 {
     const QString primeiro = pesquisa::recortaOrdenacao(kLinhasMaterial, QStringLiteral("Código"));
-    EXPECT_EQ(primeiro, QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n"
-                                       "  FROM ORVEK_MAT.Material\r\n"
-                                       "  where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */"));
-    const QString segundo = pesquisa::recortaOrdenacao(primeiro + QStringLiteral("\r\n"), QStringLiteral("Código"));
-    EXPECT_TRUE(segundo.endsWith(QStringLiteral(" where nome like :wordsearch order by \"Código\" DESC /* ORDER DESC */")))
+    EXPECT_EQ(primeiro,
+              QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n"
+                             "  FROM ORVEK_MAT.Material\r\n"
+                             "  where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */"));
+    const QString segundo =
+        pesquisa::recortaOrdenacao(primeiro + QStringLiteral("\r\n"), QStringLiteral("Código"));
+    EXPECT_TRUE(segundo.endsWith(
+        QStringLiteral(" where nome like :wordsearch order by \"Código\" DESC /* ORDER DESC */")))
         << segundo.toStdString();
-    const QString terceiro = pesquisa::recortaOrdenacao(segundo + QStringLiteral("\r\n"), QStringLiteral("Código"));
-    EXPECT_TRUE(terceiro.endsWith(QStringLiteral(" where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */")))
+    const QString terceiro =
+        pesquisa::recortaOrdenacao(segundo + QStringLiteral("\r\n"), QStringLiteral("Código"));
+    EXPECT_TRUE(terceiro.endsWith(
+        QStringLiteral(" where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */")))
         << terceiro.toStdString();
-    const QString outro = pesquisa::recortaOrdenacao(primeiro + QStringLiteral("\r\n"), QStringLiteral("Descrição"));
-    EXPECT_TRUE(outro.endsWith(QStringLiteral(" order by \"Descrição\" ASC /* ORDER ASC */"))) << outro.toStdString();
+    const QString outro =
+        pesquisa::recortaOrdenacao(primeiro + QStringLiteral("\r\n"), QStringLiteral("Descrição"));
+    EXPECT_TRUE(outro.endsWith(QStringLiteral(" order by \"Descrição\" ASC /* ORDER ASC */")))
+        << outro.toStdString();
 }
 
 TEST(OrdenarPelaColuna, CortesNoPrimeiroWhereENoPrimeiroOrderBy)
@@ -157,11 +177,13 @@ TEST(OrdenarPelaColuna, CortesNoPrimeiroWhereENoPrimeiroOrderBy)
                                          QStringLiteral("x")),
               QStringLiteral("SELECT some where else FROM t WHERE a = 1 order by \"x\" ASC /* ORDER ASC */"));
     // No filter, an old order on another column.
-    EXPECT_EQ(pesquisa::recortaOrdenacao(QStringLiteral("SELECT a FROM t order by b\r\n"), QStringLiteral("a")),
-              QStringLiteral("SELECT a FROM t  order by \"a\" ASC /* ORDER ASC */"));
+    EXPECT_EQ(
+        pesquisa::recortaOrdenacao(QStringLiteral("SELECT a FROM t order by b\r\n"), QStringLiteral("a")),
+        QStringLiteral("SELECT a FROM t  order by \"a\" ASC /* ORDER ASC */"));
     // An old order that is exactly the column stays without an order.
-    EXPECT_EQ(pesquisa::recortaOrdenacao(QStringLiteral("SELECT a FROM t order by \"a\"\r\n"), QStringLiteral("a")),
-              QStringLiteral("SELECT a FROM t "));
+    EXPECT_EQ(
+        pesquisa::recortaOrdenacao(QStringLiteral("SELECT a FROM t order by \"a\"\r\n"), QStringLiteral("a")),
+        QStringLiteral("SELECT a FROM t "));
     // Neither: everything is the head, its final line break included.
     EXPECT_EQ(pesquisa::recortaOrdenacao(QStringLiteral("SELECT a FROM t\r\n"), QStringLiteral("a")),
               QStringLiteral("SELECT a FROM t\r\n order by \"a\" ASC /* ORDER ASC */"));
@@ -172,19 +194,17 @@ TEST(OrdenarPelaColuna, CortesNoPrimeiroWhereENoPrimeiroOrderBy)
 TEST(Injecao, TextoDigitadoFicaNumLiteral)
 {
     const char* const ataques[] = {
-        "' OR '1'='1",
-        "x'; DROP TABLE orvek_mat.material; --",
-        "') OR 1=1 --",
-        "' UNION SELECT senha FROM usuarios --",
-        "\\'; SELECT 1; --",
-        "'' OR ''='",
-        "*/ OR 1=1 /*",
-        "\" OR \"\"=\"",
+        "' OR '1'='1",       "x'; DROP TABLE orvek_mat.material; --",
+        "') OR 1=1 --",      "' UNION SELECT senha FROM usuarios --",
+        "\\'; SELECT 1; --", "'' OR ''='",
+        "*/ OR 1=1 /*",      "\" OR \"\"=\"",
     };
     for (const char* ataque : ataques) {
         SCOPED_TRACE(ataque);
         for (const char* operador : {"Contendo", "Iniciado", "Finalizado", "=", "<>"}) {
-            const QString texto = QStringLiteral("x ") + pesquisa::Predicado(QString::fromUtf8(operador), QString::fromUtf8(ataque));
+            const QString texto =
+                QStringLiteral("x ")
+                + pesquisa::Predicado(QString::fromUtf8(operador), QString::fromUtf8(ataque));
             const auto tokens = dbe::dialect::tokenize(texto);
             int literais = 0;
             for (const auto& t : tokens)
@@ -261,12 +281,13 @@ TEST_P(TextosNoBanco, ExemploDoAlmoxarifadoComSituacao)
     };
     for (const Caso& c : casos) {
         QStringList linhas = pesquisa::envolvidaComAlias(kAlmoxarifado);
-        pesquisa::filtra(linhas, QStringLiteral("Código"), Caixa::Maiusculas, QStringLiteral("Contendo"), QString());
+        pesquisa::filtra(linhas, QStringLiteral("Código"), Caixa::Maiusculas, QStringLiteral("Contendo"),
+                         QString());
         linhas.append(*pesquisa::linhaSituacao(QStringLiteral("ATIVO"), c.ativos, c.inativos));
         if (c.ativos && !c.inativos) {
-            EXPECT_EQ(linhas, (QStringList{"SELECT T.*  FROM (", kAlmoxarifado, ") T ", "/* Clausula WHERE */",
-                                           "WHERE Upper(\"Código\") LIKE '%%' ", "/* Clausula ORDER BY */",
-                                           " AND ATIVO = 1 "}));
+            EXPECT_EQ(linhas, (QStringList{"SELECT T.*  FROM (", kAlmoxarifado, ") T ",
+                                           "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
+                                           "/* Clausula ORDER BY */", " AND ATIVO = 1 "}));
         }
         QStringList obtidos = coluna(linhas, QStringLiteral("Código"));
         obtidos.sort();
@@ -282,7 +303,8 @@ TEST_P(TextosNoBanco, AtaquesNoTextoNaoMudamAInstrucao)
         QStringList linhas = pesquisa::envolvida(kMaterial);
         pesquisa::filtra(linhas, QStringLiteral("Descrição"), Caixa::Identico, QStringLiteral("="),
                          QString::fromUtf8(ataque));
-        EXPECT_EQ(coluna(linhas, QStringLiteral("Código")), QStringList()) << "no row is named like the payload";
+        EXPECT_EQ(coluna(linhas, QStringLiteral("Código")), QStringList())
+            << "no row is named like the payload";
     }
     EXPECT_EQ(coluna({kMaterial}, QStringLiteral("Código")).size(), 5) << "the table is intact";
 }

@@ -27,9 +27,10 @@ namespace {
 const QStringList kMaterial{QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
                             QStringLiteral("  FROM ORVEK_MAT.Material"),
                             QStringLiteral(" WHERE nome like :wordsearch ")};
-const QString kAlmoxarifado =
-    QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
-const QString kMaterialSimples = QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\" FROM ORVEK_MAT.Material");
+const QString kAlmoxarifado = QStringLiteral(
+    "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
+const QString kMaterialSimples =
+    QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\" FROM ORVEK_MAT.Material");
 
 class Dialogos : public BancoPesquisa {
 protected:
@@ -94,33 +95,40 @@ TEST_P(Dialogos, ClassicaPesquisaPorPalavraEDevolveAColunaEAsDemais)
     d.Query.setLines(kMaterial);
     d.ResultField = 2;
     d.WordSearch = true;
-    const core::Variant codigo = responde(d, [&] {
-        EXPECT_EQ(d.DBGrid1->model()->rowCount(), 5) << "the first list matches \"%%\"";
-        EXPECT_TRUE(d.Word_Search->hasFocus());
-        QTest::keyClicks(d.Word_Search, QStringLiteral("orc"));
-        QTest::keyClick(d.Word_Search, Qt::Key_Return);
-        EXPECT_EQ(d.Query.paramByName(QStringLiteral("wordsearch")).value().toString(), QStringLiteral("%ORC%"));
-        EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2);
-        EXPECT_TRUE(d.DBGrid1->hasFocus()) << "Enter in the panel searches, then goes to the grid";
-        d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(1, 0));
-        QTest::keyClick(d.DBGrid1, Qt::Key_F3);
-        EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2) << "F3 in the grid searches again";
-        d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(1, 0));
-        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
-    }, [&] { return d.Open(); });
+    const core::Variant codigo = responde(
+        d,
+        [&] {
+            EXPECT_EQ(d.DBGrid1->model()->rowCount(), 5) << "the first list matches \"%%\"";
+            EXPECT_TRUE(d.Word_Search->hasFocus());
+            QTest::keyClicks(d.Word_Search, QStringLiteral("orc"));
+            QTest::keyClick(d.Word_Search, Qt::Key_Return);
+            EXPECT_EQ(d.Query.paramByName(QStringLiteral("wordsearch")).value().toString(),
+                      QStringLiteral("%ORC%"));
+            EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2);
+            EXPECT_TRUE(d.DBGrid1->hasFocus()) << "Enter in the panel searches, then goes to the grid";
+            d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(1, 0));
+            QTest::keyClick(d.DBGrid1, Qt::Key_F3);
+            EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2) << "F3 in the grid searches again";
+            d.DBGrid1->setCurrentIndex(d.DBGrid1->model()->index(1, 0));
+            QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+        },
+        [&] { return d.Open(); });
     EXPECT_EQ(codigo.toInt(), d.GetResults(2).toInt());
     EXPECT_EQ(d.GetResults(1).toString(), QStringLiteral("PORCA"));
     EXPECT_FALSE(d.Query.active());
     EXPECT_THROW(d.GetResults(3), core::Error);
 
     // Cancel gives Null and keeps the last accepted row; the search text starts empty.
-    const core::Variant cancelado = responde(d, [&] {
-        EXPECT_TRUE(d.Word_Search->text().isEmpty());
-        QTest::keyClick(d.Word_Search, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible()) << "Esc outside the grid does nothing";
-        d.DBGrid1->setFocus();
-        QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
-    }, [&] { return d.Open(); });
+    const core::Variant cancelado = responde(
+        d,
+        [&] {
+            EXPECT_TRUE(d.Word_Search->text().isEmpty());
+            QTest::keyClick(d.Word_Search, Qt::Key_Escape);
+            EXPECT_TRUE(d.isVisible()) << "Esc outside the grid does nothing";
+            d.DBGrid1->setFocus();
+            QTest::keyClick(d.DBGrid1, Qt::Key_Escape);
+        },
+        [&] { return d.Open(); });
     EXPECT_TRUE(cancelado.isNull());
     EXPECT_EQ(d.GetResults(2).toInt(), codigo.toInt());
 }
@@ -128,16 +136,20 @@ TEST_P(Dialogos, ClassicaPesquisaPorPalavraEDevolveAColunaEAsDemais)
 TEST_P(Dialogos, ClassicaSemPalavraRodaAInstrucaoComoVeioEF3NaoFazNada)
 {
     TF_PesquisaGlobal d;
-    d.Query.setLines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\" FROM ORVEK_MAT.Material WHERE codigo_material > 102")});
+    d.Query.setLines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\" FROM "
+                                     "ORVEK_MAT.Material WHERE codigo_material > 102")});
     d.ResultField = 2;
     d.WordSearch = false;
-    const core::Variant codigo = responde(d, [&] {
-        EXPECT_TRUE(d.Panel1->isHidden());
-        EXPECT_FALSE(d.Pesquisar1->isEnabled());
-        QTest::keyClick(d.DBGrid1, Qt::Key_F3);
-        EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2);
-        d.B_OK->click();
-    }, [&] { return d.Open(); });
+    const core::Variant codigo = responde(
+        d,
+        [&] {
+            EXPECT_TRUE(d.Panel1->isHidden());
+            EXPECT_FALSE(d.Pesquisar1->isEnabled());
+            QTest::keyClick(d.DBGrid1, Qt::Key_F3);
+            EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2);
+            d.B_OK->click();
+        },
+        [&] { return d.Open(); });
     EXPECT_EQ(codigo.toInt(), 103);
 }
 
@@ -147,28 +159,38 @@ TEST_P(Dialogos, ClassicaTituloOrdenaAscDescAscEErroNoFiltroVolta)
     d.Query.setLines(kMaterial);
     d.ResultField = 2;
     d.WordSearch = true;
-    responde(d, [&] {
-        emit d.DBGrid1->titleClicked(1);
-        EXPECT_EQ(visiveis(*d.DBGrid1, 1), (QStringList{"100", "101", "102", "103", "104"}));
-        emit d.DBGrid1->titleClicked(1);
-        EXPECT_EQ(visiveis(*d.DBGrid1, 1), (QStringList{"104", "103", "102", "101", "100"}));
-        EXPECT_EQ(d.Query.lines().size(), 1);
-        emit d.DBGrid1->titleClicked(1);
-        EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("100"));
-        d.B_Cancela->click();
-        return 0;
-    }, [&] { return d.Open(); });
+    responde(
+        d,
+        [&] {
+            emit d.DBGrid1->titleClicked(1);
+            EXPECT_EQ(visiveis(*d.DBGrid1, 1), (QStringList{"100", "101", "102", "103", "104"}));
+            emit d.DBGrid1->titleClicked(1);
+            EXPECT_EQ(visiveis(*d.DBGrid1, 1), (QStringList{"104", "103", "102", "101", "100"}));
+            EXPECT_EQ(d.Query.lines().size(), 1);
+            emit d.DBGrid1->titleClicked(1);
+            EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("100"));
+            d.B_Cancela->click();
+            return 0;
+        },
+        [&] { return d.Open(); });
 
     // A caller's alias holding "where" is cut inside its quotes: the server refuses it.
-    d.Query.setLines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\", 1 \"somewhere\" FROM ORVEK_MAT.Material"),
+    d.Query.setLines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\", 1 \"somewhere\" "
+                                     "FROM ORVEK_MAT.Material"),
                       QStringLiteral(" WHERE nome like :wordsearch ORDER BY 2 DESC")});
-    responde(d, [&] {
-        emit d.DBGrid1->titleClicked(0);
-        EXPECT_EQ(mensagens, QStringList{QStringLiteral("Erro no filtro!")});
-        EXPECT_EQ(d.Query.lines().size(), 2) << "the previous statement is back";
-        EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("104"));
-        d.B_Cancela->click();
-    }, [&] { d.Open(); return 0; });
+    responde(
+        d,
+        [&] {
+            emit d.DBGrid1->titleClicked(0);
+            EXPECT_EQ(mensagens, QStringList{QStringLiteral("Erro no filtro!")});
+            EXPECT_EQ(d.Query.lines().size(), 2) << "the previous statement is back";
+            EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("104"));
+            d.B_Cancela->click();
+        },
+        [&] {
+            d.Open();
+            return 0;
+        });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -177,39 +199,47 @@ TEST_P(Dialogos, ClassicaTituloOrdenaAscDescAscEErroNoFiltroVolta)
 TEST_P(Dialogos, Dialogo2PesquisaPorColunaOperadorECaixa)
 {
     TF_PesquisaGlobal2 d;
-    const core::Variant codigo = responde(d, [&] {
-        EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
-        EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Contendo")) << "entry 1 of this dialog";
-        EXPECT_TRUE(d.Word_Search->hasFocus());
-        QTest::keyClicks(d.Word_Search, QStringLiteral("luv"));
-        QTest::keyClick(d.Word_Search, Qt::Key_Return);
-        EXPECT_EQ(d.DBGrid1->model()->rowCount(), 1);
-        EXPECT_TRUE(d.isVisible()) << "one row does not close this dialog";
-        QTest::keyClick(d.DBGrid1, Qt::Key_Return);
-    }, [&] { return d.Open(kMaterialSimples, 2, 1, 1, pgWordSearch); });
+    const core::Variant codigo = responde(
+        d,
+        [&] {
+            EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
+            EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Contendo")) << "entry 1 of this dialog";
+            EXPECT_TRUE(d.Word_Search->hasFocus());
+            QTest::keyClicks(d.Word_Search, QStringLiteral("luv"));
+            QTest::keyClick(d.Word_Search, Qt::Key_Return);
+            EXPECT_EQ(d.DBGrid1->model()->rowCount(), 1);
+            EXPECT_TRUE(d.isVisible()) << "one row does not close this dialog";
+            QTest::keyClick(d.DBGrid1, Qt::Key_Return);
+        },
+        [&] { return d.Open(kMaterialSimples, 2, 1, 1, pgWordSearch); });
     EXPECT_EQ(codigo.toInt(), 104);
 
-    const core::Variant cancelado = responde(d, [&] { QTest::keyClick(d.Word_Search, Qt::Key_Escape); },
-                                             [&] { return d.Open(kMaterialSimples, 2, 1, 1, pgWordSearch); });
+    const core::Variant cancelado = responde(
+        d, [&] { QTest::keyClick(d.Word_Search, Qt::Key_Escape); },
+        [&] { return d.Open(kMaterialSimples, 2, 1, 1, pgWordSearch); });
     EXPECT_TRUE(cancelado.isNull());
-    EXPECT_THROW(d.Open(QStringLiteral("SELECT nada FROM tabela_inexistente"), 1, 1, 1, pgWordSearch), core::Error)
+    EXPECT_THROW(d.Open(QStringLiteral("SELECT nada FROM tabela_inexistente"), 1, 1, 1, pgWordSearch),
+                 core::Error)
         << "a statement that fails is raised before the window shows";
 }
 
 TEST_P(Dialogos, Dialogo5EscondeRowidEDevolveOComColuna1)
 {
     TF_PesquisaGlobal5 d;
-    const core::Variant rowid = responde(d, [&] {
-        EXPECT_EQ(entradas(d.ComboBox1), QStringList{"Descrição"});
-        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Descrição"));
-        EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Iniciado"));
-        EXPECT_EQ(titulosVisiveis(*d.DBGrid1), QStringList{"Descrição"});
-        EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("CIMENTO")) << "initial order";
-        d.B_OK->click();
-    }, [&] {
-        return d.Open(QStringLiteral("SELECT ROWID, Nome \"Descrição\" FROM ORVEK_MAT.Material"), 1, 2, 1, pgWordSearch,
-                      QStringLiteral("Descrição"));
-    });
+    const core::Variant rowid = responde(
+        d,
+        [&] {
+            EXPECT_EQ(entradas(d.ComboBox1), QStringList{"Descrição"});
+            EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Descrição"));
+            EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Iniciado"));
+            EXPECT_EQ(titulosVisiveis(*d.DBGrid1), QStringList{"Descrição"});
+            EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("CIMENTO")) << "initial order";
+            d.B_OK->click();
+        },
+        [&] {
+            return d.Open(QStringLiteral("SELECT ROWID, Nome \"Descrição\" FROM ORVEK_MAT.Material"), 1, 2, 1,
+                          pgWordSearch, QStringLiteral("Descrição"));
+        });
     EXPECT_FALSE(rowid.isNull());
     EXPECT_FALSE(rowid.toString().isEmpty());
 }
@@ -217,19 +247,22 @@ TEST_P(Dialogos, Dialogo5EscondeRowidEDevolveOComColuna1)
 TEST_P(Dialogos, Dialogo5UmaLinhaAceitaDuasFicamNaPrimeira)
 {
     TF_PesquisaGlobal5 d;
-    const core::Variant codigo = responde(d, [&] {
-        d.ComboBox2->setCurrentText(QStringLiteral("Contendo"));
-        EXPECT_FALSE(d.B_Localiza->isEnabled());
-        QTest::keyClicks(d.Word_Search, QStringLiteral("porca"));
-        EXPECT_TRUE(d.B_Localiza->isEnabled());
-        QTest::keyClick(d.Word_Search, Qt::Key_Return);
-        EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2);
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_TRUE(d.Word_Search->hasFocus()) << "two rows end the action in the search text";
-        EXPECT_EQ(d.Query.recNo(), 0);
-        digita(d.Word_Search, QStringLiteral("cimen"));
-        d.B_Localiza->click();  // one row: accepted at once
-    }, [&] { return d.Open(kMaterialSimples, 2, 1, 1, pgWordSearch, QString()); });
+    const core::Variant codigo = responde(
+        d,
+        [&] {
+            d.ComboBox2->setCurrentText(QStringLiteral("Contendo"));
+            EXPECT_FALSE(d.B_Localiza->isEnabled());
+            QTest::keyClicks(d.Word_Search, QStringLiteral("porca"));
+            EXPECT_TRUE(d.B_Localiza->isEnabled());
+            QTest::keyClick(d.Word_Search, Qt::Key_Return);
+            EXPECT_EQ(d.DBGrid1->model()->rowCount(), 2);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(d.Word_Search->hasFocus()) << "two rows end the action in the search text";
+            EXPECT_EQ(d.Query.recNo(), 0);
+            digita(d.Word_Search, QStringLiteral("cimen"));
+            d.B_Localiza->click();  // one row: accepted at once
+        },
+        [&] { return d.Open(kMaterialSimples, 2, 1, 1, pgWordSearch, QString()); });
     EXPECT_EQ(codigo.toInt(), 103);
 }
 
@@ -240,34 +273,39 @@ TEST_P(Dialogos, AlmoxarifadoAbreNoCodigoContendoSoAtivosEInativosEmVermelho)
     TF_PesquisaGlobal5Report d;
     d.parametrosPesquisa.Sql = kAlmoxarifado;
     d.parametrosPesquisa.ResultField = 2;
-    const std::optional<QStringList> lista = responde(d, [&] {
-        EXPECT_FALSE(d.pnlAtivo->isHidden());
-        EXPECT_TRUE(d.pnlMultiplasSelecao->isHidden());
-        EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
-        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Código"));
-        EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Contendo"));
-        EXPECT_EQ(titulosVisiveis(*d.cxGrid1), (QStringList{"Descrição", "Código"}));
-        QStringList codigos = visiveis(*d.cxGrid1, 2);
-        codigos.sort();
-        EXPECT_EQ(codigos, (QStringList{"1", "2", "3"}));
+    const std::optional<QStringList> lista = responde(
+        d,
+        [&] {
+            EXPECT_FALSE(d.pnlAtivo->isHidden());
+            EXPECT_TRUE(d.pnlMultiplasSelecao->isHidden());
+            EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
+            EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Código"));
+            EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Contendo"));
+            EXPECT_EQ(titulosVisiveis(*d.cxGrid1), (QStringList{"Descrição", "Código"}));
+            QStringList codigos = visiveis(*d.cxGrid1, 2);
+            codigos.sort();
+            EXPECT_EQ(codigos, (QStringList{"1", "2", "3"}));
 
-        d.chkInativos->click();
-        EXPECT_EQ(d.cxGrid1->model()->rowCount(), 5);
-        for (int linha = 0; linha < 5; ++linha) {
-            const QModelIndex i = d.cxGrid1->model()->index(linha, 1);
-            const bool inativo = i.siblingAtColumn(2).data().toInt() >= 4;
-            EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), inativo ? QColor(Qt::red) : QColor(Qt::black));
-        }
-        d.chkAtivos->click();
-        d.chkInativos->click();  // neither: a message, the list stays
-        EXPECT_EQ(mensagens, QStringList{QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !")});
-        EXPECT_EQ(d.cxGrid1->model()->rowCount(), 2);
-        EXPECT_FALSE(d.chkInativos->isChecked());
+            d.chkInativos->click();
+            EXPECT_EQ(d.cxGrid1->model()->rowCount(), 5);
+            for (int linha = 0; linha < 5; ++linha) {
+                const QModelIndex i = d.cxGrid1->model()->index(linha, 1);
+                const bool inativo = i.siblingAtColumn(2).data().toInt() >= 4;
+                EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(),
+                          inativo ? QColor(Qt::red) : QColor(Qt::black));
+            }
+            d.chkAtivos->click();
+            d.chkInativos->click();  // neither: a message, the list stays
+            EXPECT_EQ(mensagens,
+                      QStringList{QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !")});
+            EXPECT_EQ(d.cxGrid1->model()->rowCount(), 2);
+            EXPECT_FALSE(d.chkInativos->isChecked());
 
-        d.chkInativos->click();
-        digita(d.Word_Search, QStringLiteral("5"));
-        QTest::keyClick(d.Word_Search, Qt::Key_Return);  // one row from the open window: accepted
-    }, [&] { return d.Open(); });
+            d.chkInativos->click();
+            digita(d.Word_Search, QStringLiteral("5"));
+            QTest::keyClick(d.Word_Search, Qt::Key_Return);  // one row from the open window: accepted
+        },
+        [&] { return d.Open(); });
     ASSERT_TRUE(lista.has_value());
     EXPECT_EQ(*lista, QStringList{"5"});
     EXPECT_EQ(d.parametrosPesquisa.Sql, QString()) << "the settings are reset after use";
@@ -275,8 +313,9 @@ TEST_P(Dialogos, AlmoxarifadoAbreNoCodigoContendoSoAtivosEInativosEmVermelho)
 
 TEST_P(Dialogos, MultiplaMarcasSomemNaNovaPesquisaEVoltamNaOrdemDoServidor)
 {
-    const QString sql = QStringLiteral("SELECT 0 SEL, Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" "
-                                       "FROM ORVEK_MAT.Almoxarifado WHERE CODIGO_Almoxarifado <= 3 ORDER BY 3");
+    const QString sql =
+        QStringLiteral("SELECT 0 SEL, Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" "
+                       "FROM ORVEK_MAT.Almoxarifado WHERE CODIGO_Almoxarifado <= 3 ORDER BY 3");
     TF_PesquisaGlobal5Report d;
     auto prepara = [&] {
         d.parametrosPesquisa.Sql = sql;
@@ -284,39 +323,45 @@ TEST_P(Dialogos, MultiplaMarcasSomemNaNovaPesquisaEVoltamNaOrdemDoServidor)
         d.parametrosPesquisa.utilizaMultiplasSelecao = true;
     };
     prepara();
-    const std::optional<QStringList> lista = responde(d, [&] {
-        EXPECT_TRUE(d.pnlAtivo->isHidden()) << "no ATIVO in the statement";
-        EXPECT_FALSE(d.pnlMultiplasSelecao->isHidden());
-        EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
-        QAbstractItemModel* m = d.cxGrid1->model();
-        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString());
-        d.b_SelecionarTodos->click();
-        EXPECT_EQ(m->index(2, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
-        d.Pesquisar1->trigger();
-        for (int linha = 0; linha < 3; ++linha)
-            EXPECT_EQ(m->index(linha, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    const std::optional<QStringList> lista = responde(
+        d,
+        [&] {
+            EXPECT_TRUE(d.pnlAtivo->isHidden()) << "no ATIVO in the statement";
+            EXPECT_FALSE(d.pnlMultiplasSelecao->isHidden());
+            EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
+            QAbstractItemModel* m = d.cxGrid1->model();
+            EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QString());
+            d.b_SelecionarTodos->click();
+            EXPECT_EQ(m->index(2, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+            d.Pesquisar1->trigger();
+            for (int linha = 0; linha < 3; ++linha)
+                EXPECT_EQ(m->index(linha, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
 
-        // Two of three marked, the grid sorted by the user descending: the server's order back.
-        m->setData(m->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-        m->setData(m->index(2, 0), Qt::Checked, Qt::CheckStateRole);
-        d.b_InverterSelecao->click();
-        EXPECT_EQ(m->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
-        d.b_InverterSelecao->click();
-        d.cxGrid1->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
-        EXPECT_EQ(visiveis(*d.cxGrid1, 2), (QStringList{"3", "2", "1"}));
-        d.B_OK->click();
-    }, [&] { return d.Open(); });
+            // Two of three marked, the grid sorted by the user descending: the server's order back.
+            m->setData(m->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+            m->setData(m->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+            d.b_InverterSelecao->click();
+            EXPECT_EQ(m->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+            d.b_InverterSelecao->click();
+            d.cxGrid1->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+            EXPECT_EQ(visiveis(*d.cxGrid1, 2), (QStringList{"3", "2", "1"}));
+            d.B_OK->click();
+        },
+        [&] { return d.Open(); });
     ASSERT_TRUE(lista.has_value());
     EXPECT_EQ(*lista, (QStringList{"1", "3"}));
 
     // One row and no mark: that row.
     prepara();
-    const std::optional<QStringList> uma = responde(d, [&] {
-        d.ComboBox1->setCurrentText(QStringLiteral("Código"));
-        d.ComboBox2->setCurrentText(QStringLiteral("="));
-        d.Word_Search->setText(QStringLiteral("2"));
-        d.Pesquisar1->trigger();
-    }, [&] { return d.Open(); });
+    const std::optional<QStringList> uma = responde(
+        d,
+        [&] {
+            d.ComboBox1->setCurrentText(QStringLiteral("Código"));
+            d.ComboBox2->setCurrentText(QStringLiteral("="));
+            d.Word_Search->setText(QStringLiteral("2"));
+            d.Pesquisar1->trigger();
+        },
+        [&] { return d.Open(); });
     ASSERT_TRUE(uma.has_value());
     EXPECT_EQ(*uma, QStringList{"2"});
 }
@@ -327,9 +372,8 @@ TEST_P(Dialogos, CancelaNaoDaListaERestauraOsParametros)
     d.parametrosPesquisa.Sql = kAlmoxarifado;
     d.parametrosPesquisa.ResultField = 2;
     d.parametrosPesquisa.DefaultField = 1;
-    const std::optional<QStringList> lista = responde(d, [&] {
-        QTest::keyClick(d.Word_Search, Qt::Key_Escape);
-    }, [&] { return d.Open(); });
+    const std::optional<QStringList> lista = responde(
+        d, [&] { QTest::keyClick(d.Word_Search, Qt::Key_Escape); }, [&] { return d.Open(); });
     EXPECT_FALSE(lista.has_value());
     EXPECT_EQ(d.parametrosPesquisa.DefaultField, 2);
     EXPECT_EQ(d.parametrosPesquisa.ResultField, 1);
@@ -342,21 +386,29 @@ TEST_P(Dialogos, CancelaNaoDaListaERestauraOsParametros)
 TEST_P(Dialogos, UmaLinhaNaAberturaNaoFechaEColunaNarrativoFalhaNoServidor)
 {
     TF_PesquisaGlobal5Report d;
-    d.parametrosPesquisa.Sql = QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" FROM ORVEK_MAT.Almoxarifado WHERE CODIGO_Almoxarifado = 1");
+    d.parametrosPesquisa.Sql = QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" "
+                                              "FROM ORVEK_MAT.Almoxarifado WHERE CODIGO_Almoxarifado = 1");
     d.parametrosPesquisa.ResultField = 2;
-    const std::optional<QStringList> lista = responde(d, [&] {
-        EXPECT_EQ(d.cxGrid1->model()->rowCount(), 1);
-        EXPECT_TRUE(d.isVisible()) << "at show time one row does not close the window";
-        d.B_OK->click();
-    }, [&] { return d.Open(); });
+    const std::optional<QStringList> lista = responde(
+        d,
+        [&] {
+            EXPECT_EQ(d.cxGrid1->model()->rowCount(), 1);
+            EXPECT_TRUE(d.isVisible()) << "at show time one row does not close the window";
+            d.B_OK->click();
+        },
+        [&] { return d.Open(); });
     ASSERT_TRUE(lista.has_value());
     EXPECT_EQ(*lista, QStringList{"1"});
 
-    d.parametrosPesquisa.Sql = QStringLiteral("SELECT Nome NARRATIVO, CODIGO_Almoxarifado \"Código\" FROM ORVEK_MAT.Almoxarifado");
-    responde(d, [&] {
-        EXPECT_FALSE(d.pnlAtivo->isHidden());
-        d.B_Cancela->click();
-    }, [&] { return d.Open(); });
+    d.parametrosPesquisa.Sql =
+        QStringLiteral("SELECT Nome NARRATIVO, CODIGO_Almoxarifado \"Código\" FROM ORVEK_MAT.Almoxarifado");
+    responde(
+        d,
+        [&] {
+            EXPECT_FALSE(d.pnlAtivo->isHidden());
+            d.B_Cancela->click();
+        },
+        [&] { return d.Open(); });
     EXPECT_EQ(erros.size(), 1) << "the condition on ATIVO is refused by the server";
 }
 

@@ -106,8 +106,9 @@ ORVEK_NOS_DOIS_BANCOS(JanelaPesquisa);
 TEST_P(JanelaPesquisa, F3NoMaterialEscolheEValidaComFamilia)
 {
     foca(janela->Edit_Material);
-    escolhe(pesquisa.get(), [&] { QTest::keyClick(janela->Edit_Material, Qt::Key_F3); },
-            [&] { procuraEAceita(QStringLiteral("ciment")); });
+    escolhe(
+        pesquisa.get(), [&] { QTest::keyClick(janela->Edit_Material, Qt::Key_F3); },
+        [&] { procuraEAceita(QStringLiteral("ciment")); });
     EXPECT_EQ(janela->Edit_Material->value(), 103);
     EXPECT_EQ(janela->Label_Material->text(), QStringLiteral("CIMENTO"));
     EXPECT_EQ(janela->Edit_Familia->value(), 1);
@@ -116,66 +117,78 @@ TEST_P(JanelaPesquisa, F3NoMaterialEscolheEValidaComFamilia)
     EXPECT_TRUE(mensagens.isEmpty());
 
     // Cancel leaves the field as it was.
-    escolhe(pesquisa.get(), [&] { janela->b_material->click(); },
-            [&] { pesquisa->B_Cancela->click(); });
+    escolhe(
+        pesquisa.get(), [&] { janela->b_material->click(); }, [&] { pesquisa->B_Cancela->click(); });
     EXPECT_EQ(janela->Edit_Material->value(), 103);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(JanelaPesquisa, FamiliaEGruposPelaPesquisaSomandoLinhas)
 {
-    escolhe(pesquisa.get(), [&] { janela->b_familia->click(); }, [&] {
-        EXPECT_EQ(codigosListados(), (QStringList{"1", "2"}));
-        aceitaCodigo(QStringLiteral("1"));
-    });
+    escolhe(
+        pesquisa.get(), [&] { janela->b_familia->click(); },
+        [&] {
+            EXPECT_EQ(codigosListados(), (QStringList{"1", "2"}));
+            aceitaCodigo(QStringLiteral("1"));
+        });
     EXPECT_EQ(janela->Edit_Familia->value(), 1);
     EXPECT_EQ(janela->Label_Familia->text(), QStringLiteral("Ferragens"));
     ASSERT_TRUE(janela->MemoGrupo->isEnabled());
 
     // F3 in the group list: groups of family 1 not chosen yet.
     foca(janela->MemoGrupo);
-    escolhe(pesquisa.get(), [&] { QTest::keyClick(janela->MemoGrupo, Qt::Key_F3); }, [&] {
-        EXPECT_EQ(codigosListados(), (QStringList{"11", "12"}));
-        aceitaCodigo(QStringLiteral("11"));
-    });
+    escolhe(
+        pesquisa.get(), [&] { QTest::keyClick(janela->MemoGrupo, Qt::Key_F3); },
+        [&] {
+            EXPECT_EQ(codigosListados(), (QStringList{"11", "12"}));
+            aceitaCodigo(QStringLiteral("11"));
+        });
     EXPECT_EQ(janela->MemoGrupo->toPlainText(), QStringLiteral("11"));
-    escolhe(pesquisa.get(), [&] { janela->b_grupo->click(); }, [&] {
-        EXPECT_EQ(codigosListados(), QStringList{"12"}) << "a chosen group is not offered again";
-        pesquisa->B_OK->click();
-    });
+    escolhe(
+        pesquisa.get(), [&] { janela->b_grupo->click(); },
+        [&] {
+            EXPECT_EQ(codigosListados(), QStringList{"12"}) << "a chosen group is not offered again";
+            pesquisa->B_OK->click();
+        });
     EXPECT_EQ(janela->MemoGrupo->toPlainText(), QStringLiteral("11\n12"));
     EXPECT_EQ(chave1(), (std::vector<int>{11, 12}));
     EXPECT_EQ(janela->Label_Grupo->text(), QString());
 
     // Nothing left: OK on the empty list adds nothing.
-    escolhe(pesquisa.get(), [&] { janela->b_grupo->click(); }, [&] {
-        EXPECT_EQ(codigosListados(), QStringList());
-        pesquisa->B_OK->click();
-    });
+    escolhe(
+        pesquisa.get(), [&] { janela->b_grupo->click(); },
+        [&] {
+            EXPECT_EQ(codigosListados(), QStringList());
+            pesquisa->B_OK->click();
+        });
     EXPECT_EQ(janela->MemoGrupo->toPlainText(), QStringLiteral("11\n12"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(JanelaPesquisa, AlmoxarifadoPelaListaDeAtivos)
 {
-    escolhe(lista.get(), [&] { janela->b_Almoxarifado->click(); }, [&] {
-        EXPECT_FALSE(lista->pnlAtivo->isHidden());
-        EXPECT_EQ(lista->cxGrid1->model()->rowCount(), 3) << "inactive warehouses are left out";
-        QTest::keyClicks(lista->Word_Search, QStringLiteral("3"));
-        QTest::keyClick(lista->Word_Search, Qt::Key_Return);  // one row: accepted
-    });
+    escolhe(
+        lista.get(), [&] { janela->b_Almoxarifado->click(); },
+        [&] {
+            EXPECT_FALSE(lista->pnlAtivo->isHidden());
+            EXPECT_EQ(lista->cxGrid1->model()->rowCount(), 3) << "inactive warehouses are left out";
+            QTest::keyClicks(lista->Word_Search, QStringLiteral("3"));
+            QTest::keyClick(lista->Word_Search, Qt::Key_Return);  // one row: accepted
+        });
     EXPECT_EQ(janela->Edit_Almoxarifado->value(), 3);
     EXPECT_EQ(janela->Label_Almoxarifado->text(), QStringLiteral("Obra Norte"));
 
     // F3 in the field, then the list confirmed while empty: the empty text is no number.
     foca(janela->Edit_Almoxarifado);
-    escolhe(lista.get(), [&] { QTest::keyClick(janela->Edit_Almoxarifado, Qt::Key_F3); }, [&] {
-        lista->Word_Search->setText(QStringLiteral("nenhum"));
-        lista->ComboBox1->setCurrentText(QStringLiteral("Descrição"));
-        lista->Pesquisar1->trigger();
-        EXPECT_EQ(lista->cxGrid1->model()->rowCount(), 0);
-        lista->B_OK->click();
-    });
+    escolhe(
+        lista.get(), [&] { QTest::keyClick(janela->Edit_Almoxarifado, Qt::Key_F3); },
+        [&] {
+            lista->Word_Search->setText(QStringLiteral("nenhum"));
+            lista->ComboBox1->setCurrentText(QStringLiteral("Descrição"));
+            lista->Pesquisar1->trigger();
+            EXPECT_EQ(lista->cxGrid1->model()->rowCount(), 0);
+            lista->B_OK->click();
+        });
     EXPECT_EQ(janela->Edit_Almoxarifado->value(), 3);
     EXPECT_EQ(erros.size(), 1);
 }

@@ -10,8 +10,8 @@
 #include "C_PesquisaGlobal2.h"
 #include "C_PesquisaGlobal5.h"
 #include "C_PesquisaGlobal5Report.h"
-#include "U_Erro.h"
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "core/Application.h"
 #include "core/Format.h"
 
@@ -103,8 +103,9 @@ TEST_F(Ciclo, SemAplicacaoNaCargaAJanelaVemNoDBSync)
     modulo::sincroniza(conexao->handle());
     EXPECT_TRUE(modulo::aplicacaoComJanelas());
     EXPECT_NE(F_PesquisaGlobal5Report, nullptr) << "the lookup dialogs come with the application";
-    EXPECT_EQ(eventosDesde(marca), QByteArray("cria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
-                                              "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\ncria:F_Erro\n"));
+    EXPECT_EQ(eventosDesde(marca),
+              QByteArray("cria:F_PesquisaGlobal\ncria:F_PesquisaGlobal2\n"
+                         "cria:F_PesquisaGlobal5\ncria:F_PesquisaGlobal5Report\ncria:F_Erro\n"));
     ASSERT_NE(modulo::janelaAplicacao(), nullptr);
     EXPECT_FALSE(modulo::janelaAplicacao()->isVisible());
 

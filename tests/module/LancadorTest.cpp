@@ -89,8 +89,9 @@ void atrasaRelogioDoServidor(dbe::Handle* handle)
     const auto fixo = [](sqlite3_context* contexto, int, sqlite3_value**) {
         sqlite3_result_text(contexto, "2001-01-01 00:00:00", -1, SQLITE_STATIC);
     };
-    ASSERT_EQ(sqlite3_create_function_v2(db, "datetime", 2, SQLITE_UTF8, nullptr, fixo, nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_create_function_v2(db, "datetime", 2, SQLITE_UTF8, nullptr, fixo, nullptr, nullptr, nullptr),
+        SQLITE_OK);
 }
 
 // Counts the report windows that were ever shown.
@@ -112,7 +113,8 @@ TEST_F(Lancamento, ModalComRelogiosDistantesAvisaELiberaAJanelaSemMostrala)
     aplicacao->installEventFilter(&exibicoes);
     modulo::executaRelatorio(true);
     aplicacao->removeEventFilter(&exibicoes);
-    EXPECT_EQ(mensagens, QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
+    EXPECT_EQ(mensagens,
+              QStringList{QStringLiteral("Data/hora do servidor é muito diferente do computador local.")});
     EXPECT_EQ(exibicoes.vezes, 0);
     EXPECT_EQ(janelasVivas(), 0);
     EXPECT_EQ(F_Relatorio_Movimentacao, nullptr);

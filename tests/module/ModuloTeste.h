@@ -43,4 +43,3 @@ protected:
     const core::Settings config{QStringLiteral("orvek")};
     std::unique_ptr<host::ConexaoHospedeira> conexao;
 };
-

@@ -74,7 +74,8 @@ TEST_F(Sincronizacao, ErrosDasJanelasVaoAJanelaDeErroAteOLibExit)
         F_Erro->close();
     });
     QObject janela;
-    core::Application::instance().guard(&janela, [] { throw core::DatabaseError(QStringLiteral("no such table: x")); });
+    core::Application::instance().guard(
+        &janela, [] { throw core::DatabaseError(QStringLiteral("no such table: x")); });
     EXPECT_EQ(mostrado, QStringLiteral("Objeto do banco de dados não encontrado."));
 
     modulo::encerra();
@@ -90,7 +91,8 @@ TEST_F(Sincronizacao, DialogosDoQtEmPortugues)
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"),
               QStringLiteral("Imprimir para arquivo (PDF)"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
-    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "Select All"), QStringLiteral("Selecionar tudo"));
+    EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "Select All"),
+              QStringLiteral("Selecionar tudo"));
 }
 
 TEST_F(Sincronizacao, UmPassoQueFalhaEncerraAChamadaAli)

@@ -30,11 +30,13 @@ using ::testing::HasSubstr;
 
 enum class Server { SQLite, PostgreSQL };
 
-void PrintTo(Server server, std::ostream* out) {
+void PrintTo(Server server, std::ostream* out)
+{
     *out << (server == Server::SQLite ? "SQLite" : "PostgreSQL");
 }
 
-QString backendText(Server server, const QString& sql) {
+QString backendText(Server server, const QString& sql)
+{
     if (server == Server::PostgreSQL)
         return sql;
     static const QRegularExpression schema(QStringLiteral("\\b(orvek(?:_mat|_fis|_ger|_fin)?)\\."),
@@ -45,14 +47,17 @@ QString backendText(Server server, const QString& sql) {
 
 class Session {
 public:
-    Session(Server server, const QString& serverName) : server_(server) {
+    Session(Server server, const QString& serverName) : server_(server)
+    {
         dbe::ParamList params;
         params.setValue(QStringLiteral("SERVER NAME"), serverName);
-        conn_ = dbe::driver(server == Server::SQLite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRESQL"))
-                    .connect(params);
+        conn_ =
+            dbe::driver(server == Server::SQLite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRESQL"))
+                .connect(params);
     }
     // First column of the first row (null when there is none).
-    Value value(const QString& sql, const std::vector<Value>& args = {}) {
+    Value value(const QString& sql, const std::vector<Value>& args = {})
+    {
         auto s = conn_->prepare(backendText(server_, sql));
         for (size_t i = 0; i < args.size(); ++i)
             s->bind(static_cast<int>(i) + 1, args[i]);
@@ -60,7 +65,8 @@ public:
         return s->next() && s->columnCount() > 0 ? s->column(0) : Value();
     }
     void exec(const QString& sql, const std::vector<Value>& args = {}) { value(sql, args); }
-    QString error(const QString& sql, const std::vector<Value>& args = {}) {
+    QString error(const QString& sql, const std::vector<Value>& args = {})
+    {
         try {
             exec(sql, args);
         } catch (const core::DatabaseError& e) {
@@ -69,9 +75,13 @@ public:
         return {};
     }
     // The message the user is shown for the failure of sql ("" when it succeeded).
-    QString shownError(const QString& sql, const std::vector<Value>& args = {}) {
+    QString shownError(const QString& sql, const std::vector<Value>& args = {})
+    {
         const QString raw = error(sql, args);
-        return raw.isEmpty() ? raw : value(QStringLiteral("SELECT orvek.pkg_erro__mensagem_erro($1)"), {Value::text(raw)}).toString();
+        return raw.isEmpty()
+                   ? raw
+                   : value(QStringLiteral("SELECT orvek.pkg_erro__mensagem_erro($1)"), {Value::text(raw)})
+                         .toString();
     }
 
 private:
@@ -79,7 +89,8 @@ private:
     std::unique_ptr<dbe::Connection> conn_;
 };
 
-Value day(const char* iso) {
+Value day(const char* iso)
+{
     core::DateTime d;
     EXPECT_TRUE(core::parseIso(QString::fromLatin1(iso), d)) << iso;
     return Value::dateTime(d);
@@ -87,8 +98,10 @@ Value day(const char* iso) {
 
 // A figure as the shortest decimal that reads back as the same double: "690.6", never
 // "690.5999999999992".
-QString decimal(const Value& v) {
-    return v.isNull() ? QStringLiteral("null") : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+QString decimal(const Value& v)
+{
+    return v.isNull() ? QStringLiteral("null")
+                      : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
 
 const char* const kCatalogue[] = {
@@ -96,7 +109,8 @@ const char* const kCatalogue[] = {
     "INSERT INTO orvek_mat.unidade_medida VALUES ('UN', 'Unidade')",
     "INSERT INTO orvek_mat.familia VALUES (1, 'Ferragens')",
     "INSERT INTO orvek_mat.grupo VALUES (1, 1, 'Parafusos')",
-    "INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo)"
+    "INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, "
+    "codigo_grupo)"
     " VALUES (10, 'PARAFUSO', 'UN', 1, 1), (11, 'PORCA', 'UN', 1, 1)",
     "INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
     " VALUES (1, 1, 'Central', 'Central'), (2, 1, 'Obra', 'Obra')",
@@ -125,14 +139,10 @@ struct Movement {
 //   7   2024-03-01  S 30       wh2            -17  -10          7.2
 //   8   2024-03-05  E 15 @ 4   wh2             -2    5          4     stock below zero has no value
 const std::vector<Movement> kLedger = {
-    {1, "2024-01-10", "E", "10", "5", 1, "NFE"},
-    {2, "2024-01-15", "E", "10", "8", 2, "NFE"},
-    {3, "2024-01-20", "S", "4", nullptr, 1, "REQ"},
-    {4, "2024-02-01", "E", "4", "10", 1, "AJE"},
-    {5, "2024-02-01", "S", "3", "7.2", 1, "TRA"},
-    {6, "2024-02-01", "E", "3", "99", 2, "TRA"},
-    {7, "2024-03-01", "S", "30", nullptr, 2, "REQ"},
-    {8, "2024-03-05", "E", "15", "4", 2, "NFE"},
+    {1, "2024-01-10", "E", "10", "5", 1, "NFE"},     {2, "2024-01-15", "E", "10", "8", 2, "NFE"},
+    {3, "2024-01-20", "S", "4", nullptr, 1, "REQ"},  {4, "2024-02-01", "E", "4", "10", 1, "AJE"},
+    {5, "2024-02-01", "S", "3", "7.2", 1, "TRA"},    {6, "2024-02-01", "E", "3", "99", 2, "TRA"},
+    {7, "2024-03-01", "S", "30", nullptr, 2, "REQ"}, {8, "2024-03-05", "E", "15", "4", 2, "NFE"},
 };
 
 const char* const kSaldoAnterior = "SELECT orvek_mat.saldo_anterior($1, $2, $3)";
@@ -140,25 +150,30 @@ const char* const kEstoqueAtual = "SELECT orvek_mat.estoque_atual_almoxarifado($
 const char* const kCustoMedio = "SELECT orvek_mat.custo_medio($1, $2, $3)";
 const char* const kCustoMedioAnterior = "SELECT orvek_mat.custo_medio_anterior($1, $2, $3)";
 
-Value number(const char* text) {
+Value number(const char* text)
+{
     return text ? Value::floating(QString::fromLatin1(text).toDouble()) : Value();
 }
 
 class Contract : public ::testing::TestWithParam<Server> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (GetParam() == Server::PostgreSQL)
             ORVEK_REQUIRE_PG();
         db_ = newDatabase();
     }
 
     // A fresh database of the server with the catalogue; returns its server name.
-    QString newDatabase() {
+    QString newDatabase()
+    {
         QString name;
         if (GetParam() == Server::SQLite) {
             orvek::server::registerSqliteServer();
-            name = dirs_.emplace_back(std::make_unique<QTemporaryDir>())->filePath(QStringLiteral("estoque.db"));
-            orvek::server::createSqliteDatabase(name, QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword));
+            name =
+                dirs_.emplace_back(std::make_unique<QTemporaryDir>())->filePath(QStringLiteral("estoque.db"));
+            orvek::server::createSqliteDatabase(
+                name, QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword));
         } else {
             name = pgDbs_.emplace_back(std::make_unique<orvek::pgtest::PgTestDatabase>())->conninfo();
         }
@@ -168,19 +183,23 @@ protected:
         return name;
     }
 
-    Session connect(const QString& database = {}) const {
+    Session connect(const QString& database = {}) const
+    {
         return Session(GetParam(), database.isEmpty() ? db_ : database);
     }
 
-    static void insert(Session& s, const Movement& m) {
-        s.exec(QStringLiteral("INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa,"
-                              " codigo_material, codigo_almoxarifado, data_saldo, documento, operacao, especie,"
-                              " quantidade, valor_unitario) VALUES ($1, $2, $3, $4, $5, 'DOC', $6, $7, $8, $9)"),
+    static void insert(Session& s, const Movement& m)
+    {
+        s.exec(QStringLiteral(
+                   "INSERT INTO orvek_mat.conta_corrente_estoque (sequencial_material, codigo_empresa,"
+                   " codigo_material, codigo_almoxarifado, data_saldo, documento, operacao, especie,"
+                   " quantidade, valor_unitario) VALUES ($1, $2, $3, $4, $5, 'DOC', $6, $7, $8, $9)"),
                {Value::integer(m.seq), Value::integer(m.company), Value::integer(m.material),
                 Value::integer(m.warehouse), day(m.date), Value::text(QString::fromLatin1(m.operation)),
                 Value::text(QString::fromLatin1(m.kind)), number(m.quantity), number(m.unit)});
     }
-    static void insert(Session& s, const std::vector<Movement>& ledger) {
+    static void insert(Session& s, const std::vector<Movement>& ledger)
+    {
         for (const Movement& m : ledger)
             insert(s, m);
     }
@@ -192,14 +211,16 @@ private:
     std::vector<std::unique_ptr<orvek::pgtest::PgTestDatabase>> pgDbs_;
 };
 
-void expectFigure(const Value& got, std::optional<double> expected, const std::string& where) {
+void expectFigure(const Value& got, std::optional<double> expected, const std::string& where)
+{
     ASSERT_EQ(got.isNull(), !expected.has_value()) << where;
     if (expected) {
         EXPECT_NEAR(got.toDouble(), *expected, 1e-9) << where;
     }
 }
 
-TEST_P(Contract, BalancesBeforeAndAtADate) {
+TEST_P(Contract, BalancesBeforeAndAtADate)
+{
     Session s = connect();
     insert(s, kLedger);
     struct Case {
@@ -223,11 +244,13 @@ TEST_P(Contract, BalancesBeforeAndAtADate) {
         {kSaldoAnterior, 1, "2024-02-01 00:00:00", 6},  // midnight is the plain date
     };
     for (const Case& c : cases)
-        expectFigure(s.value(QString::fromLatin1(c.sql), {Value::integer(10), Value::integer(c.warehouse), day(c.date)}),
+        expectFigure(s.value(QString::fromLatin1(c.sql),
+                             {Value::integer(10), Value::integer(c.warehouse), day(c.date)}),
                      c.expected, std::string(c.sql) + " wh " + std::to_string(c.warehouse) + " " + c.date);
 }
 
-TEST_P(Contract, AverageCostMovesWithValuedEntriesOnly) {
+TEST_P(Contract, AverageCostMovesWithValuedEntriesOnly)
+{
     Session s = connect();
     insert(s, kLedger);
     struct Case {
@@ -248,35 +271,46 @@ TEST_P(Contract, AverageCostMovesWithValuedEntriesOnly) {
     };
     // The company arrives as a floating-point number, as the module binds it.
     for (const Case& c : cases)
-        expectFigure(s.value(QString::fromLatin1(c.sql), {Value::integer(10), day(c.date), Value::floating(1)}),
-                     c.expected, std::string(c.sql) + " " + c.date);
-    EXPECT_TRUE(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(10), day("2024-12-31"), Value::integer(2)})
-                    .isNull()) << "other company";
+        expectFigure(
+            s.value(QString::fromLatin1(c.sql), {Value::integer(10), day(c.date), Value::floating(1)}),
+            c.expected, std::string(c.sql) + " " + c.date);
+    EXPECT_TRUE(
+        s.value(QString::fromLatin1(kCustoMedio), {Value::integer(10), day("2024-12-31"), Value::integer(2)})
+            .isNull())
+        << "other company";
 
     // Exit first, then an entry that only covers the shortfall, then a valued entry.
     insert(s, {{20, "2024-05-01", "S", "5", nullptr, 1, "REQ", 11},
                {21, "2024-05-02", "E", "5", "2", 1, "NFE", 11},
                {22, "2024-05-03", "E", "5", "3", 1, "NFE", 11}});
-    EXPECT_TRUE(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-02"), Value::integer(1)})
-                    .isNull());
-    expectFigure(s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-03"), Value::integer(1)}),
-                 3.0, "after the valued entry");
+    EXPECT_TRUE(
+        s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-02"), Value::integer(1)})
+            .isNull());
+    expectFigure(
+        s.value(QString::fromLatin1(kCustoMedio), {Value::integer(11), day("2024-05-03"), Value::integer(1)}),
+        3.0, "after the valued entry");
 }
 
-TEST_P(Contract, NullArgumentsGiveNullAndDayFirstDatesNeedTheSessionSettings) {
+TEST_P(Contract, NullArgumentsGiveNullAndDayFirstDatesNeedTheSessionSettings)
+{
     Session s = connect();
     insert(s, kLedger);
-    EXPECT_TRUE(s.value(QString::fromLatin1(kSaldoAnterior), {Value::integer(10), Value::integer(1), Value()}).isNull());
-    EXPECT_TRUE(s.value(QString::fromLatin1(kCustoMedio), {Value(), day("2024-12-31"), Value::integer(1)}).isNull());
+    EXPECT_TRUE(s.value(QString::fromLatin1(kSaldoAnterior), {Value::integer(10), Value::integer(1), Value()})
+                    .isNull());
+    EXPECT_TRUE(
+        s.value(QString::fromLatin1(kCustoMedio), {Value(), day("2024-12-31"), Value::integer(1)}).isNull());
     const Value dayFirst = Value::text(QStringLiteral("31/12/2024"));
-    EXPECT_EQ(s.shownError(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), dayFirst}),
-              QStringLiteral("Data inválida."));
+    EXPECT_EQ(
+        s.shownError(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), dayFirst}),
+        QStringLiteral("Data inválida."));
     s.exec(QStringLiteral("SELECT orvek.set_nls_parameters()"));
-    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), dayFirst}), 7,
-                 "31/12/2024 after SET_NLS_PARAMETERS");
+    expectFigure(
+        s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), dayFirst}), 7,
+        "31/12/2024 after SET_NLS_PARAMETERS");
 }
 
-TEST_P(Contract, MovementsInsertedOutOfDateOrderGiveTheSameFigures) {
+TEST_P(Contract, MovementsInsertedOutOfDateOrderGiveTheSameFigures)
+{
     // An entry dated before most of the ledger, inserted last in one database and in date
     // order in the other. By hand: balance of wh1 becomes 17 at the end, and the average
     // after it is (10*5 + 10*11) / 20 = 8.
@@ -291,16 +325,19 @@ TEST_P(Contract, MovementsInsertedOutOfDateOrderGiveTheSameFigures) {
     insert(a, byDate);
     insert(b, reversed);
 
-    expectFigure(b.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), day("2024-12-31")}),
+    expectFigure(b.value(QString::fromLatin1(kEstoqueAtual),
+                         {Value::integer(10), Value::integer(1), day("2024-12-31")}),
                  17, "final balance");
-    expectFigure(b.value(QString::fromLatin1(kCustoMedio), {Value::integer(10), day("2024-01-12"), Value::integer(1)}),
-                 8.0, "average after the late entry");
-    for (const char* date : {"2024-01-10", "2024-01-12", "2024-01-15", "2024-01-20", "2024-02-01", "2024-03-01",
-                             "2024-03-05", "2024-12-31"}) {
+    expectFigure(
+        b.value(QString::fromLatin1(kCustoMedio), {Value::integer(10), day("2024-01-12"), Value::integer(1)}),
+        8.0, "average after the late entry");
+    for (const char* date : {"2024-01-10", "2024-01-12", "2024-01-15", "2024-01-20", "2024-02-01",
+                             "2024-03-01", "2024-03-05", "2024-12-31"}) {
         for (const char* sql : {kSaldoAnterior, kEstoqueAtual})
             for (int wh : {1, 2}) {
                 const std::vector<Value> args = {Value::integer(10), Value::integer(wh), day(date)};
-                EXPECT_EQ(decimal(a.value(QString::fromLatin1(sql), args)), decimal(b.value(QString::fromLatin1(sql), args)))
+                EXPECT_EQ(decimal(a.value(QString::fromLatin1(sql), args)),
+                          decimal(b.value(QString::fromLatin1(sql), args)))
                     << sql << " " << date;
             }
         for (const char* sql : {kCustoMedio, kCustoMedioAnterior}) {
@@ -315,7 +352,8 @@ TEST_P(Contract, MovementsInsertedOutOfDateOrderGiveTheSameFigures) {
 
 // Quantities and money are decimals on both servers: balances, sums and rounding give the
 // decimal figure, never a binary float's neighbour of it.
-TEST_P(Contract, FiguresAreExactDecimals) {
+TEST_P(Contract, FiguresAreExactDecimals)
+{
     Session s = connect();
     insert(s, {{1, "2024-01-02", "E", "0.7", "1.15", 1, "NFE", 11},
                {2, "2024-01-03", "E", "0.1", "1.15", 1, "NFE", 11},
@@ -323,29 +361,38 @@ TEST_P(Contract, FiguresAreExactDecimals) {
                {4, "2024-01-05", "E", "1.4", "2.375", 2, "NFE", 11},
                {5, "2024-01-06", "S", "0.3", nullptr, 1, "REQ", 11}});
     const auto figure = [&s](const char* sql) { return decimal(s.value(QString::fromLatin1(sql))); };
-    EXPECT_EQ(decimal(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(11), Value::integer(1), day("2024-01-04")})),
+    EXPECT_EQ(decimal(s.value(QString::fromLatin1(kEstoqueAtual),
+                              {Value::integer(11), Value::integer(1), day("2024-01-04")})),
               QStringLiteral("0.9"));
-    EXPECT_EQ(decimal(s.value(QString::fromLatin1(kSaldoAnterior), {Value::integer(11), Value::integer(1), day("2024-01-07")})),
+    EXPECT_EQ(decimal(s.value(QString::fromLatin1(kSaldoAnterior),
+                              {Value::integer(11), Value::integer(1), day("2024-01-07")})),
               QStringLiteral("0.6"));
     EXPECT_EQ(figure("SELECT sum(quantidade) FROM orvek_mat.v_conta_corrente_estoque"
                      " WHERE codigo_almoxarifado = 1 AND operacao = 'E'"),
               QStringLiteral("0.9"));
-    EXPECT_EQ(figure("SELECT max(t) FROM (SELECT sum(quantidade) OVER (ORDER BY sequencial_material) t"
-                     " FROM orvek_mat.v_conta_corrente_estoque WHERE codigo_almoxarifado = 1 AND operacao = 'E') w"),
-              QStringLiteral("0.9"));
+    EXPECT_EQ(
+        figure(
+            "SELECT max(t) FROM (SELECT sum(quantidade) OVER (ORDER BY sequencial_material) t"
+            " FROM orvek_mat.v_conta_corrente_estoque WHERE codigo_almoxarifado = 1 AND operacao = 'E') w"),
+        QStringLiteral("0.9"));
     // 1,4 x 2,375 = 3,325 and 0,1 x 1,15 = 0,115: halves round away from zero.
-    EXPECT_EQ(figure("SELECT round(valor_total, 2) FROM orvek_mat.v_conta_corrente_estoque WHERE sequencial_material = 4"),
+    EXPECT_EQ(figure("SELECT round(valor_total, 2) FROM orvek_mat.v_conta_corrente_estoque WHERE "
+                     "sequencial_material = 4"),
               QStringLiteral("3.33"));
-    EXPECT_EQ(figure("SELECT round(valor_total, 2) FROM orvek_mat.v_conta_corrente_estoque WHERE sequencial_material = 2"),
+    EXPECT_EQ(figure("SELECT round(valor_total, 2) FROM orvek_mat.v_conta_corrente_estoque WHERE "
+                     "sequencial_material = 2"),
               QStringLiteral("0.12"));
-    EXPECT_EQ(figure("SELECT sum(round(valor_total, 2)) FROM orvek_mat.v_conta_corrente_estoque WHERE operacao = 'E'"),
-              QStringLiteral("4.38"));  // 0,81 + 0,12 + 0,12 + 3,33
+    EXPECT_EQ(
+        figure(
+            "SELECT sum(round(valor_total, 2)) FROM orvek_mat.v_conta_corrente_estoque WHERE operacao = 'E'"),
+        QStringLiteral("4.38"));  // 0,81 + 0,12 + 0,12 + 3,33
     EXPECT_EQ(figure("SELECT round(-3.325, 2)"), QStringLiteral("-3.33"));
     EXPECT_EQ(figure("SELECT round(2.5)"), QStringLiteral("3"));
 }
 
 // No movement falls between two monthly reports: a movement is dated by its day.
-TEST_P(Contract, MovementsAreDatedByTheDay) {
+TEST_P(Contract, MovementsAreDatedByTheDay)
+{
     Session s = connect();
     insert(s, kLedger);
     const QString insertAt = QStringLiteral(
@@ -354,43 +401,53 @@ TEST_P(Contract, MovementsAreDatedByTheDay) {
         " (30, 1, 10, 1, $1, 'DOC', 'E', 'AJE', 1)");
     EXPECT_EQ(s.shownError(insertAt, {day("2025-12-31 14:00:00")}),
               QStringLiteral("Movimentos de estoque são datados por dia: a data não pode ter hora."));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.conta_corrente_estoque")), Value::integer(8));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.conta_corrente_estoque")),
+              Value::integer(8));
 
     s.exec(insertAt, {day("2025-12-31")});
     EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.v_conta_corrente_estoque"
                                      " WHERE data_saldo BETWEEN $1 AND $2"),
                       {day("2025-12-01"), day("2025-12-31")}),
               Value::integer(1));
-    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), day("2025-12-31")}),
+    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual),
+                         {Value::integer(10), Value::integer(1), day("2025-12-31")}),
                  8, "the last day's movement counts at that day");
 }
 
-TEST_P(Contract, TheLedgerOnlyGrows) {
+TEST_P(Contract, TheLedgerOnlyGrows)
+{
     Session s = connect();
     insert(s, kLedger);
     const QString shown = QStringLiteral("Movimentos de estoque não podem ser alterados nem excluídos.");
     EXPECT_EQ(s.shownError(QStringLiteral("UPDATE orvek_mat.conta_corrente_estoque SET quantidade = 1"
                                           " WHERE sequencial_material = 1")),
               shown);
-    EXPECT_EQ(s.shownError(QStringLiteral("DELETE FROM orvek_mat.conta_corrente_estoque WHERE sequencial_material = 1")),
+    EXPECT_EQ(s.shownError(QStringLiteral(
+                  "DELETE FROM orvek_mat.conta_corrente_estoque WHERE sequencial_material = 1")),
               shown);
-    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual), {Value::integer(10), Value::integer(1), day("2024-01-10")}),
+    expectFigure(s.value(QString::fromLatin1(kEstoqueAtual),
+                         {Value::integer(10), Value::integer(1), day("2024-01-10")}),
                  10, "first movement kept");
 }
 
-TEST_P(Contract, ViewCarriesTheReportColumns) {
+TEST_P(Contract, ViewCarriesTheReportColumns)
+{
     Session s = connect();
     insert(s, kLedger);
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_mat.v_conta_corrente_estoque"
-                                     " WHERE codigo_familia = 1 AND codigo_grupo = 1 AND descricao_almoxarifado = 'Obra'"
-                                     " AND data_saldo BETWEEN $1 AND $2"),
-                      {day("2024-02-01"), day("2024-03-31")}).toInt64(), 3);
+    EXPECT_EQ(s.value(QStringLiteral(
+                          "SELECT count(*) FROM orvek_mat.v_conta_corrente_estoque"
+                          " WHERE codigo_familia = 1 AND codigo_grupo = 1 AND descricao_almoxarifado = 'Obra'"
+                          " AND data_saldo BETWEEN $1 AND $2"),
+                      {day("2024-02-01"), day("2024-03-31")})
+                  .toInt64(),
+              3);
     expectFigure(s.value(QStringLiteral("SELECT valor_total FROM orvek_mat.v_conta_corrente_estoque"
                                         " WHERE sequencial_material = 4")),
                  40.0, "valor_total");
 }
 
-TEST_P(Contract, CompanyIsPerConnection) {
+TEST_P(Contract, CompanyIsPerConnection)
+{
     Session a = connect();
     Session b = connect();
     const QString get = QStringLiteral("SELECT orvek.pkg_orvek__get_empresa()");
@@ -405,10 +462,12 @@ TEST_P(Contract, CompanyIsPerConnection) {
     EXPECT_EQ(a.value(get), Value::integer(2));
 }
 
-TEST_P(Contract, ValueListsAndHandOverRowsArePrivateToEachConnection) {
+TEST_P(Contract, ValueListsAndHandOverRowsArePrivateToEachConnection)
+{
     Session a = connect();
     Session b = connect();
-    const QString insert = QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( $1 , $2 )");
+    const QString insert =
+        QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( $1 , $2 )");
     const QString count = QStringLiteral("SELECT count(*) FROM orvek.clausula_in WHERE chave = 1");
     a.exec(insert, {Value::integer(1), Value::text(QStringLiteral("15"))});
     b.exec(insert, {Value::integer(1), Value::text(QStringLiteral("16"))});
@@ -417,21 +476,25 @@ TEST_P(Contract, ValueListsAndHandOverRowsArePrivateToEachConnection) {
     EXPECT_EQ(b.value(count), Value::integer(2)) << "duplicates are kept";
     EXPECT_EQ(decimal(a.value(QStringLiteral("SELECT numero FROM orvek.clausula_in"))), QStringLiteral("15"));
     // The report's filter compares the list with integer group codes.
-    EXPECT_EQ(b.value(QStringLiteral("SELECT count(*) FROM orvek_mat.grupo"
-                                     " WHERE codigo_grupo + 15 IN (select numero from orvek.clausula_in c where c.chave = 1)")),
+    EXPECT_EQ(b.value(QStringLiteral(
+                  "SELECT count(*) FROM orvek_mat.grupo"
+                  " WHERE codigo_grupo + 15 IN (select numero from orvek.clausula_in c where c.chave = 1)")),
               Value::integer(1));
 
     b.exec(QStringLiteral("DELETE FROM ORVEK.CLAUSULA_IN WHERE CHAVE = $1"), {Value::integer(1)});
     EXPECT_EQ(b.value(count), Value::integer(0));
     EXPECT_EQ(a.value(count), Value::integer(1)) << "another connection's list is untouched";
 
-    a.exec(QStringLiteral("INSERT INTO orvek.orvek_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
+    a.exec(QStringLiteral(
+        "INSERT INTO orvek.orvek_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
     EXPECT_EQ(b.value(QStringLiteral("SELECT count(*) FROM orvek.orvek_session")), Value::integer(0));
-    EXPECT_EQ(a.value(QStringLiteral("select c_value from orvek.orvek_session where name like '*BDE*%' order by n_value")),
+    EXPECT_EQ(a.value(QStringLiteral(
+                  "select c_value from orvek.orvek_session where name like '*BDE*%' order by n_value")),
               Value::text(QStringLiteral("2")));
 }
 
-TEST_P(Contract, ErrorsOfTheServerAreShownInTheUsersWords) {
+TEST_P(Contract, ErrorsOfTheServerAreShownInTheUsersWords)
+{
     Session s = connect();
     struct Case {
         const char* sql;
@@ -451,20 +514,24 @@ TEST_P(Contract, ErrorsOfTheServerAreShownInTheUsersWords) {
     EXPECT_EQ(s.value(mensagem, {Value::text(QStringLiteral("disk full\nDETAIL:  x"))}),
               Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\ndisk full")));
     EXPECT_EQ(s.value(mensagem, {Value::text(longLine)}),
-              Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\n") + longLine.left(200) + QStringLiteral("...")));
+              Value::text(QStringLiteral("Ocorreu um erro no banco de dados.\n") + longLine.left(200)
+                          + QStringLiteral("...")));
     EXPECT_TRUE(s.value(mensagem, {Value()}).isNull());
 }
 
-TEST_P(Contract, InconsistenciesRecordedForTheCurrentCompanyThenCleared) {
+TEST_P(Contract, InconsistenciesRecordedForTheCurrentCompanyThenCleared)
+{
     Session s = connect();
-    s.exec(QStringLiteral("INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
-                          " VALUES (3, 2, 'Beta', 'Beta')"));
+    s.exec(QStringLiteral(
+        "INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
+        " VALUES (3, 2, 'Beta', 'Beta')"));
     // Company 1: an entry without value, then an exit beyond the stock. Company 2: fine.
     insert(s, {{1, "2024-01-02", "E", "5", nullptr, 1, "AJE"},
                {2, "2024-01-03", "S", "8", "1", 1, "REQ"},
                {3, "2024-01-02", "E", "5", "3", 3, "NFE", 10, 2}});
     const QString count = QStringLiteral("SELECT count(*) FROM orvek_fis.inconsistencia_contabilizacao");
-    const QString grava = QStringLiteral("SELECT orvek_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
+    const QString grava =
+        QStringLiteral("SELECT orvek_fis.pkg_inconsistencia_contabil__grava_inconsistencia()");
     const QString setEmpresa = QStringLiteral("SELECT orvek.pkg_orvek__set_empresa($1)");
 
     s.exec(setEmpresa, {Value::integer(2)});
@@ -475,37 +542,42 @@ TEST_P(Contract, InconsistenciesRecordedForTheCurrentCompanyThenCleared) {
     s.exec(grava);
     s.exec(grava);
     EXPECT_EQ(s.value(count), Value::integer(2)) << "recording again replaces, not adds";
-    EXPECT_EQ(s.value(QStringLiteral("SELECT descricao_erro FROM orvek_fis.inconsistencia_contabilizacao WHERE chave = 2")),
-              Value::text(QStringLiteral("Saldo negativo do material 10 no almoxarifado 1 após o movimento: -3,00.")));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT data FROM orvek_fis.inconsistencia_contabilizacao WHERE chave = 1")),
-              day("2024-01-02"));
+    EXPECT_EQ(s.value(QStringLiteral(
+                  "SELECT descricao_erro FROM orvek_fis.inconsistencia_contabilizacao WHERE chave = 2")),
+              Value::text(QStringLiteral(
+                  "Saldo negativo do material 10 no almoxarifado 1 após o movimento: -3,00.")));
+    EXPECT_EQ(
+        s.value(QStringLiteral("SELECT data FROM orvek_fis.inconsistencia_contabilizacao WHERE chave = 1")),
+        day("2024-01-02"));
 
     s.exec(QStringLiteral("SELECT orvek_fis.pkg_inconsistencia_contabil__zera_inconsistencia()"));
     EXPECT_EQ(s.value(count), Value::integer(0));
 }
 
-TEST_P(Contract, NumericCodesSearchedAsText) {
+TEST_P(Contract, NumericCodesSearchedAsText)
+{
     Session s = connect();
     struct Case {
         const char* where;
         long long matches;
     } cases[] = {
-        {"Upper(\"Código\") LIKE '%1%' ", 2},
-        {"Lower(\"Código\") LIKE '1%' ", 2},
-        {"\"Código\" LIKE '%0' ", 1},
-        {"\"Código\" = '11' ", 1},
-        {"\"Código\" >= '11' ", 1},
-        {"Upper(\"Descrição\") LIKE '%PORCA%' ", 1},
+        {"Upper(\"Código\") LIKE '%1%' ", 2}, {"Lower(\"Código\") LIKE '1%' ", 2},
+        {"\"Código\" LIKE '%0' ", 1},         {"\"Código\" = '11' ", 1},
+        {"\"Código\" >= '11' ", 1},           {"Upper(\"Descrição\") LIKE '%PORCA%' ", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM (SELECT Nome \"Descrição\", CODIGO_material \"Código\""
-                                         " FROM ORVEK_MAT.Material) T WHERE %1").arg(QString::fromUtf8(c.where))),
-                  Value::integer(c.matches)) << c.where;
+        EXPECT_EQ(s.value(QStringLiteral(
+                              "SELECT count(*) FROM (SELECT Nome \"Descrição\", CODIGO_material \"Código\""
+                              " FROM ORVEK_MAT.Material) T WHERE %1")
+                              .arg(QString::fromUtf8(c.where))),
+                  Value::integer(c.matches))
+            << c.where;
     // Text keeps its own functions.
     EXPECT_EQ(s.value(QStringLiteral("SELECT upper('ação')")), Value::text(QStringLiteral("AÇÃO")));
 }
 
-TEST_P(Contract, RoleIsEnabledOnlyWithItsPassword) {
+TEST_P(Contract, RoleIsEnabledOnlyWithItsPassword)
+{
     Session s = connect();
     const QString wrong = QStringLiteral("WR0NGPASSW0RD");
     const QString error = s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)});
@@ -522,12 +594,14 @@ TEST_P(Contract, RoleIsEnabledOnlyWithItsPassword) {
 }
 
 // A login without the role reads nothing; with it, the module's tables.
-TEST(PostgresRole, GrantsTheModulesTablesOnlyOnceEnabled) {
+TEST(PostgresRole, GrantsTheModulesTablesOnlyOnceEnabled)
+{
     ORVEK_REQUIRE_PG();
     orvek::pgtest::PgTestDatabase db;
     db.exec(QString::fromLatin1(kCatalogue[0]));
     const QString login = QStringLiteral("orvek_mod_%1").arg(db.name());
-    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT PASSWORD 'abc1234'; GRANT orvek_user TO %1").arg(login));
+    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT PASSWORD 'abc1234'; GRANT orvek_user TO %1")
+                .arg(login));
     Session s(Server::PostgreSQL, db.conninfo() + QStringLiteral(" user=%1 password=abc1234").arg(login));
     EXPECT_THAT(s.error(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")).toStdString(),
                 HasSubstr("permission denied"));
@@ -537,31 +611,38 @@ TEST(PostgresRole, GrantsTheModulesTablesOnlyOnceEnabled) {
     EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")), Value::integer(2));
     s.exec(QStringLiteral("INSERT INTO orvek.clausula_in (chave, numero) VALUES (1, 5)"));
     EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek.clausula_in")), Value::integer(1));
-    EXPECT_THAT(s.error(QStringLiteral("SELECT sal FROM orvek.papel")).toStdString(), HasSubstr("permission denied"));
+    EXPECT_THAT(s.error(QStringLiteral("SELECT sal FROM orvek.papel")).toStdString(),
+                HasSubstr("permission denied"));
     db.exec(QStringLiteral("DROP OWNED BY %1; REVOKE orvek_user FROM %1").arg(login));
 }
 
 // Statement logging and plan logging on: enabling the role, with the right password and a
 // wrong one, leaves neither in the server's log.
-TEST(PostgresRole, ThePasswordNeverReachesTheServerLog) {
+TEST(PostgresRole, ThePasswordNeverReachesTheServerLog)
+{
     ORVEK_REQUIRE_PG();
     const QString password = QStringLiteral("SENHA%1LOG").arg(QDateTime::currentMSecsSinceEpoch());
     const QString wrong = QStringLiteral("ERRADA%1LOG").arg(QDateTime::currentMSecsSinceEpoch());
     orvek::pgtest::PgTestDatabase db(password);
-    const QString settings[] = {
-        QStringLiteral("log_statement = 'all'"), QStringLiteral("log_min_duration_statement = 0"),
-        QStringLiteral("session_preload_libraries = 'auto_explain'"), QStringLiteral("auto_explain.log_min_duration = 0"),
-        QStringLiteral("auto_explain.log_nested_statements = on"), QStringLiteral("auto_explain.log_verbose = on")};
+    const QString settings[] = {QStringLiteral("log_statement = 'all'"),
+                                QStringLiteral("log_min_duration_statement = 0"),
+                                QStringLiteral("session_preload_libraries = 'auto_explain'"),
+                                QStringLiteral("auto_explain.log_min_duration = 0"),
+                                QStringLiteral("auto_explain.log_nested_statements = on"),
+                                QStringLiteral("auto_explain.log_verbose = on")};
     for (const QString& setting : settings)
         db.exec(QStringLiteral("ALTER DATABASE %1 SET %2").arg(db.name(), setting));
     Session s(Server::PostgreSQL, db.conninfo());
-    EXPECT_THAT(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)}).toStdString(),
-                HasSubstr("invalid password"));
-    EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(password)}), QString());
+    EXPECT_THAT(
+        s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)}).toStdString(),
+        HasSubstr("invalid password"));
+    EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(password)}),
+              QString());
     EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', '%1')").arg(password)), QString());
 
     Session admin(Server::PostgreSQL, orvek::pgtest::adminConninfo());
-    QFile log(QFileInfo(admin.value(QStringLiteral("SHOW data_directory")).toString() + QStringLiteral("/../server.log"))
+    QFile log(QFileInfo(admin.value(QStringLiteral("SHOW data_directory")).toString()
+                        + QStringLiteral("/../server.log"))
                   .absoluteFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray text = log.readAll();

@@ -9,12 +9,14 @@ namespace pgtest {
 using dbe::Value;
 using dbe::ValueType;
 
-Backend::Backend(const QString& name, const QString& target) : session_(name), database_(session_) {
+Backend::Backend(const QString& name, const QString& target) : session_(name), database_(session_)
+{
     database_.setDatabaseName(QStringLiteral("Data_Base"));
     database_.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + target}));
 }
 
-void Backend::exec(const QString& sql, const Binds& binds) {
+void Backend::exec(const QString& sql, const Binds& binds)
+{
     dbe::Query q(session_, QStringLiteral("Data_Base"));
     q.setText(sql);
     for (const auto& [name, value] : binds)
@@ -22,7 +24,8 @@ void Backend::exec(const QString& sql, const Binds& binds) {
     q.execSql();
 }
 
-Result Backend::open(const QString& sql, const Binds& binds) {
+Result Backend::open(const QString& sql, const Binds& binds)
+{
     dbe::Query q(session_, QStringLiteral("Data_Base"));
     q.setText(sql);
     for (const auto& [name, value] : binds)
@@ -30,7 +33,8 @@ Result Backend::open(const QString& sql, const Binds& binds) {
     return read(q);
 }
 
-Result Backend::read(dbe::Query& q) {
+Result Backend::read(dbe::Query& q)
+{
     Result r;
     q.open();
     for (int i = 0; i < q.fieldCount(); ++i)
@@ -45,11 +49,13 @@ Result Backend::read(dbe::Query& q) {
     return r;
 }
 
-bool same(const Value& a, const Value& b) {
+bool same(const Value& a, const Value& b)
+{
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     auto numeric = [](const Value& v) {
-        return v.type() == ValueType::Integer || v.type() == ValueType::Float || v.type() == ValueType::Currency;
+        return v.type() == ValueType::Integer || v.type() == ValueType::Float
+               || v.type() == ValueType::Currency;
     };
     if (numeric(a) && numeric(b))
         return std::fabs(a.toDouble() - b.toDouble()) <= 1e-9 * std::max(1.0, std::fabs(a.toDouble()));
@@ -61,16 +67,24 @@ bool same(const Value& a, const Value& b) {
 namespace {
 
 // A row as text in a form both servers share, for sorting and for messages.
-QString shown(const Row& row) {
+QString shown(const Row& row)
+{
     QStringList parts;
     for (const Value& v : row) {
         switch (v.type()) {
-        case ValueType::Null: parts << QStringLiteral("null"); break;
+        case ValueType::Null:
+            parts << QStringLiteral("null");
+            break;
         case ValueType::Integer:
         case ValueType::Float:
-        case ValueType::Currency: parts << QString::number(v.toDouble(), 'g', 15); break;
-        case ValueType::DateTime: parts << dbe::isoText(v.toDateTime()); break;
-        default: parts << v.toString();
+        case ValueType::Currency:
+            parts << QString::number(v.toDouble(), 'g', 15);
+            break;
+        case ValueType::DateTime:
+            parts << dbe::isoText(v.toDateTime());
+            break;
+        default:
+            parts << v.toString();
         }
     }
     return parts.join(QStringLiteral(" | "));
@@ -78,7 +92,8 @@ QString shown(const Row& row) {
 
 }  // namespace
 
-void expectSameRows(Result pg, Result lite, bool ordered, const QStringList& ignored, const QString& what) {
+void expectSameRows(Result pg, Result lite, bool ordered, const QStringList& ignored, const QString& what)
+{
     ASSERT_EQ(pg.columns, lite.columns) << what.toStdString();
     std::vector<int> compared;
     for (int i = 0; i < pg.columns.size(); ++i)

@@ -22,7 +22,8 @@ using dbe::Value;
 using dbe::ValueType;
 
 std::unique_ptr<dbe::Connection> connectTo(const QString& conninfo, const QString& user = {},
-                                           const QString& password = {}) {
+                                           const QString& password = {})
+{
     dbe::ParamList params;
     params.setValue(QStringLiteral("SERVER NAME"), conninfo);
     if (!user.isEmpty())
@@ -33,7 +34,8 @@ std::unique_ptr<dbe::Connection> connectTo(const QString& conninfo, const QStrin
 }
 
 // Runs a statement with the given values and returns the first row.
-std::vector<Value> firstRow(dbe::Connection& c, const QString& sql, const std::vector<Value>& args = {}) {
+std::vector<Value> firstRow(dbe::Connection& c, const QString& sql, const std::vector<Value>& args = {})
+{
     auto s = c.prepare(sql);
     for (size_t i = 0; i < args.size(); ++i)
         s->bind(static_cast<int>(i) + 1, args[i]);
@@ -45,7 +47,8 @@ std::vector<Value> firstRow(dbe::Connection& c, const QString& sql, const std::v
     return row;
 }
 
-QString errorOf(const std::function<void()>& f) {
+QString errorOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const core::DatabaseError& e) {
@@ -56,16 +59,19 @@ QString errorOf(const std::function<void()>& f) {
 
 class PgDriverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ORVEK_REQUIRE_PG();
         conn = connectTo(orvek::pgtest::adminConninfo());
     }
     std::unique_ptr<dbe::Connection> conn;
 };
 
-TEST_F(PgDriverTest, ParametersComeBackWithTheirValueAndKind) {
+TEST_F(PgDriverTest, ParametersComeBackWithTheirValueAndKind)
+{
     const QByteArray bytes("\x00\x01\xff\x80 BM\\x", 10);
-    const core::DateTime moment(core::DateTime::fromDate(2024, 3, 15).days() + (10 * 3600 + 20 * 60 + 30) / 86400.0);
+    const core::DateTime moment(core::DateTime::fromDate(2024, 3, 15).days()
+                                + (10 * 3600 + 20 * 60 + 30) / 86400.0);
     struct Case {
         Value in;
         Value out;
@@ -74,8 +80,10 @@ TEST_F(PgDriverTest, ParametersComeBackWithTheirValueAndKind) {
         {Value::floating(0.1), Value::floating(0.1)},
         {Value::floating(-1.5e300), Value::floating(-1.5e300)},
         {Value::currency(1234.5678), Value::floating(1234.5678)},
-        {Value::dateTime(core::DateTime::fromDate(2024, 2, 29)), Value::dateTime(core::DateTime::fromDate(2024, 2, 29))},
-        {Value::text(QStringLiteral("Almoxarifado Ação 'x'")), Value::text(QStringLiteral("Almoxarifado Ação 'x'"))},
+        {Value::dateTime(core::DateTime::fromDate(2024, 2, 29)),
+         Value::dateTime(core::DateTime::fromDate(2024, 2, 29))},
+        {Value::text(QStringLiteral("Almoxarifado Ação 'x'")),
+         Value::text(QStringLiteral("Almoxarifado Ação 'x'"))},
         {Value::text(QString()), Value::text(QString())},
         {Value::blob(bytes), Value::blob(bytes)},
         {Value(), Value()},
@@ -90,12 +98,15 @@ TEST_F(PgDriverTest, ParametersComeBackWithTheirValueAndKind) {
     EXPECT_EQ(dbe::isoText(row[0].toDateTime()), QStringLiteral("2024-03-15 10:20:30"));
 }
 
-TEST_F(PgDriverTest, FieldsAreTypedByTheColumnType) {
-    const auto row = firstRow(*conn, QStringLiteral(
-        "SELECT 7::int2, 70000::int4, 5000000000::int8, 12.50::numeric, 2.5::float4, 0.25::float8, "
-        "true, false, DATE '2024-03-15', TIMESTAMP '2024-03-15 08:09:10.5', "
-        "'abc'::text, 'de'::varchar(5), 'f'::char(3), '\\x00ff'::bytea, "
-        "TIMESTAMPTZ '2024-03-15 08:00:00+00', 42::numeric(10,0)"));
+TEST_F(PgDriverTest, FieldsAreTypedByTheColumnType)
+{
+    const auto row = firstRow(
+        *conn,
+        QStringLiteral(
+            "SELECT 7::int2, 70000::int4, 5000000000::int8, 12.50::numeric, 2.5::float4, 0.25::float8, "
+            "true, false, DATE '2024-03-15', TIMESTAMP '2024-03-15 08:09:10.5', "
+            "'abc'::text, 'de'::varchar(5), 'f'::char(3), '\\x00ff'::bytea, "
+            "TIMESTAMPTZ '2024-03-15 08:00:00+00', 42::numeric(10,0)"));
     ASSERT_EQ(row.size(), 16u);
     EXPECT_EQ(row[0], Value::integer(7));
     EXPECT_EQ(row[1], Value::integer(70000));
@@ -117,10 +128,11 @@ TEST_F(PgDriverTest, FieldsAreTypedByTheColumnType) {
     EXPECT_EQ(row[15], Value::floating(42));
 }
 
-TEST_F(PgDriverTest, UntypedTextTakesTheTypeTheStatementNeeds) {
-    conn->executeDirect(QStringLiteral(
-        "CREATE TEMP TABLE t (codigo integer, valor numeric, dia timestamp); "
-        "INSERT INTO t VALUES (12, 1.5, '2024-03-15'), (13, 2, '2024-03-16')"));
+TEST_F(PgDriverTest, UntypedTextTakesTheTypeTheStatementNeeds)
+{
+    conn->executeDirect(
+        QStringLiteral("CREATE TEMP TABLE t (codigo integer, valor numeric, dia timestamp); "
+                       "INSERT INTO t VALUES (12, 1.5, '2024-03-15'), (13, 2, '2024-03-16')"));
     const auto byCode = firstRow(*conn, QStringLiteral("SELECT valor FROM t WHERE codigo = $1"),
                                  {Value::text(QStringLiteral("12"))});
     ASSERT_EQ(byCode.size(), 1u);
@@ -131,7 +143,8 @@ TEST_F(PgDriverTest, UntypedTextTakesTheTypeTheStatementNeeds) {
     EXPECT_EQ(byDay[0], Value::integer(13));
 }
 
-TEST_F(PgDriverTest, AStatementRunsAgainWithValuesOfAnotherKind) {
+TEST_F(PgDriverTest, AStatementRunsAgainWithValuesOfAnotherKind)
+{
     auto s = conn->prepare(QStringLiteral("SELECT $1 + 1"));
     EXPECT_EQ(s->parameterCount(), 1);
     const Value inputs[] = {Value::integer(1), Value::floating(1.5), Value::integer(2)};
@@ -146,13 +159,15 @@ TEST_F(PgDriverTest, AStatementRunsAgainWithValuesOfAnotherKind) {
     }
 }
 
-TEST_F(PgDriverTest, PlaceholdersInQuotesAndCommentsAreNotCounted) {
+TEST_F(PgDriverTest, PlaceholdersInQuotesAndCommentsAreNotCounted)
+{
     EXPECT_EQ(conn->prepare(QStringLiteral("SELECT '$9', \"$8\" /* $7 */ -- $6\n, $2 FROM x WHERE y = $1"))
                   ->parameterCount(),
               2);
 }
 
-TEST_F(PgDriverTest, RowsAffectedAndColumnNames) {
+TEST_F(PgDriverTest, RowsAffectedAndColumnNames)
+{
     conn->executeDirect(QStringLiteral("CREATE TEMP TABLE r (n integer)"));
     auto insert = conn->prepare(QStringLiteral("INSERT INTO r SELECT generate_series(1, $1)"));
     insert->bind(1, Value::integer(3));
@@ -168,9 +183,11 @@ TEST_F(PgDriverTest, RowsAffectedAndColumnNames) {
     EXPECT_EQ(rows, 3);
 }
 
-TEST_F(PgDriverTest, ErrorsCarryTheServerMessage) {
-    EXPECT_THAT(errorOf([&] { conn->prepare(QStringLiteral("SELECT * FROM nao_existe"))->execute(); }).toStdString(),
-                ::testing::HasSubstr("relation \"nao_existe\" does not exist"));
+TEST_F(PgDriverTest, ErrorsCarryTheServerMessage)
+{
+    EXPECT_THAT(
+        errorOf([&] { conn->prepare(QStringLiteral("SELECT * FROM nao_existe"))->execute(); }).toStdString(),
+        ::testing::HasSubstr("relation \"nao_existe\" does not exist"));
     EXPECT_THAT(errorOf([&] { conn->executeDirect(QStringLiteral("SELEC 1")); }).toStdString(),
                 ::testing::HasSubstr("syntax error"));
     auto s = conn->prepare(QStringLiteral("SELECT 1 / $1"));
@@ -178,22 +195,23 @@ TEST_F(PgDriverTest, ErrorsCarryTheServerMessage) {
     EXPECT_THAT(errorOf([&] { s->execute(); }).toStdString(), ::testing::HasSubstr("division by zero"));
 }
 
-TEST_F(PgDriverTest, AStatementOutlivingItsConnectionFailsCleanly) {
+TEST_F(PgDriverTest, AStatementOutlivingItsConnectionFailsCleanly)
+{
     auto s = conn->prepare(QStringLiteral("SELECT 1"));
     s->execute();
     conn.reset();
     EXPECT_FALSE(errorOf([&] { s->execute(); }).isEmpty());
 }
 
-TEST_F(PgDriverTest, AWrongLoginPasswordIsRefusedWithoutShowingIt) {
+TEST_F(PgDriverTest, AWrongLoginPasswordIsRefusedWithoutShowingIt)
+{
     const QString login = QStringLiteral("orvek_login_%1").arg(QCoreApplication::applicationPid());
     const QString right = QStringLiteral("s3nha7x");
     const QString wrong = QStringLiteral("errada9");
     conn->executeDirect(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, right));
     const QString error = errorOf([&] { connectTo(orvek::pgtest::adminConninfo(), login, wrong); });
-    const QString noAccount = errorOf([&] {
-        connectTo(orvek::pgtest::adminConninfo() + QStringLiteral(" user=ninguem"), {}, wrong);
-    });
+    const QString noAccount = errorOf(
+        [&] { connectTo(orvek::pgtest::adminConninfo() + QStringLiteral(" user=ninguem"), {}, wrong); });
     EXPECT_NO_THROW(connectTo(orvek::pgtest::adminConninfo(), login, right));
     conn->executeDirect(QStringLiteral("DROP ROLE %1").arg(login));
 
@@ -205,7 +223,8 @@ TEST_F(PgDriverTest, AWrongLoginPasswordIsRefusedWithoutShowingIt) {
 
 // libpq quotes the pieces of a conninfo it cannot read; a password among them must not
 // reach a message, not even as what a mask hides.
-TEST(PgConnectionText, AnUnreadableConninfoIsNeverQuoted) {
+TEST(PgConnectionText, AnUnreadableConninfoIsNeverQuoted)
+{
     dbe::ParamList params;
     params.setValue(QStringLiteral("SERVER NAME"), QStringLiteral("host=/nao/existe password=a dbname"));
     QString error;
@@ -214,42 +233,53 @@ TEST(PgConnectionText, AnUnreadableConninfoIsNeverQuoted) {
     } catch (const core::DatabaseError& e) {
         error = e.message();
     }
-    EXPECT_EQ(error, QStringLiteral("O texto de conexão do PostgreSQL é inválido: use palavra=valor separados por espaços."));
+    EXPECT_EQ(error,
+              QStringLiteral(
+                  "O texto de conexão do PostgreSQL é inválido: use palavra=valor separados por espaços."));
 }
 
 // Uni-directional queries through the engine, on one connection of their own session.
 class PgStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ORVEK_REQUIRE_PG();
         database = std::make_unique<dbe::Database>(session);
         database->setDatabaseName(QStringLiteral("Data_Base"));
-        database->setParams(dbe::ParamList({QStringLiteral("SERVER NAME=postgresql:") + orvek::pgtest::adminConninfo()}));
+        database->setParams(
+            dbe::ParamList({QStringLiteral("SERVER NAME=postgresql:") + orvek::pgtest::adminConninfo()}));
     }
 
     // A stream of the numbers 1 .. last with a text each.
-    std::unique_ptr<dbe::Query> numbers(int last) {
+    std::unique_ptr<dbe::Query> numbers(int last)
+    {
         auto q = std::make_unique<dbe::Query>(session, QStringLiteral("Data_Base"));
-        q->setText(QStringLiteral("SELECT n, 'linha ' || n AS texto FROM generate_series(1, :ultimo) n ORDER BY n"));
+        q->setText(
+            QStringLiteral("SELECT n, 'linha ' || n AS texto FROM generate_series(1, :ultimo) n ORDER BY n"));
         q->paramByName(QStringLiteral("ultimo")).setInteger(last);
         q->setUniDirectional(true);
         return q;
     }
 
-    long long scalar(const QString& sql) {
+    long long scalar(const QString& sql)
+    {
         dbe::Query q(session, QStringLiteral("Data_Base"));
         q.setText(sql);
         q.open();
         return q.field(0).asLargeInt();
     }
     // Named ones: the statement asking is itself an unnamed one.
-    long long openCursors() { return scalar(QStringLiteral("SELECT count(*) FROM pg_cursors WHERE name <> ''")); }
+    long long openCursors()
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM pg_cursors WHERE name <> ''"));
+    }
 
     dbe::Session session{QStringLiteral("stream")};
     std::unique_ptr<dbe::Database> database;
 };
 
-TEST_F(PgStreamTest, EveryRowComesInOrderWhileOtherStatementsRunBetweenReads) {
+TEST_F(PgStreamTest, EveryRowComesInOrderWhileOtherStatementsRunBetweenReads)
+{
     dbe::Query other(session, QStringLiteral("Data_Base"));
     other.setText(QStringLiteral("SELECT :n * 2"));
     // None, part of a batch, exactly one batch, several with a part.
@@ -259,7 +289,8 @@ TEST_F(PgStreamTest, EveryRowComesInOrderWhileOtherStatementsRunBetweenReads) {
         int expected = 1;
         for (q->open(); !q->eof(); q->next(), ++expected) {
             ASSERT_EQ(q->fieldByName(QStringLiteral("n")).asInteger(), expected);
-            EXPECT_EQ(q->fieldByName(QStringLiteral("texto")).asString(), QStringLiteral("linha %1").arg(expected));
+            EXPECT_EQ(q->fieldByName(QStringLiteral("texto")).asString(),
+                      QStringLiteral("linha %1").arg(expected));
             other.paramByName(QStringLiteral("n")).setInteger(expected);
             other.open();
             EXPECT_EQ(other.field(0).asInteger(), 2 * expected);
@@ -271,7 +302,8 @@ TEST_F(PgStreamTest, EveryRowComesInOrderWhileOtherStatementsRunBetweenReads) {
     }
 }
 
-TEST_F(PgStreamTest, AStreamOutlivesTheTransactionItStartedIn) {
+TEST_F(PgStreamTest, AStreamOutlivesTheTransactionItStartedIn)
+{
     database->connection().executeDirect(QStringLiteral("BEGIN"));
     auto q = numbers(2500);
     q->open();
@@ -284,7 +316,8 @@ TEST_F(PgStreamTest, AStreamOutlivesTheTransactionItStartedIn) {
     EXPECT_EQ(expected, 2501);
 }
 
-TEST_F(PgStreamTest, ClosingOrFreeingEarlyClosesTheCursor) {
+TEST_F(PgStreamTest, ClosingOrFreeingEarlyClosesTheCursor)
+{
     auto q = numbers(2500);
     q->open();
     for (int i = 0; i < 1200; ++i)
@@ -306,7 +339,8 @@ TEST_F(PgStreamTest, ClosingOrFreeingEarlyClosesTheCursor) {
     EXPECT_EQ(openCursors(), 0);
 }
 
-TEST_F(PgStreamTest, ErrorsCarryTheServerMessage) {
+TEST_F(PgStreamTest, ErrorsCarryTheServerMessage)
+{
     struct Case {
         const char* sql;
         const char* message;

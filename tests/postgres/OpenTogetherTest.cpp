@@ -13,8 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -29,13 +29,15 @@ struct BackendCase {
     const char* overflowMessage;  // what the server says of abs() of the lowest integer
 };
 
-void PrintTo(const BackendCase& c, std::ostream* os) {
+void PrintTo(const BackendCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class OpenTogether : public ::testing::TestWithParam<BackendCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QString target;
         if (QString::fromLatin1(GetParam().name) == QLatin1String("postgresql")) {
             ORVEK_REQUIRE_PG();
@@ -57,14 +59,16 @@ protected:
         }
     }
 
-    std::unique_ptr<dbe::Query> query(const QString& text) {
+    std::unique_ptr<dbe::Query> query(const QString& text)
+    {
         auto q = std::make_unique<dbe::Query>(session, QStringLiteral("Data_Base"));
         q->setText(text);
         return q;
     }
 
     // Every row of an open query as text, fields separated by '|'.
-    static QStringList rows(dbe::Query& q) {
+    static QStringList rows(dbe::Query& q)
+    {
         QStringList seen;
         for (; !q.eof(); q.next()) {
             QStringList fields;
@@ -76,7 +80,8 @@ protected:
     }
 
     // The rows of the same text and values opened on its own.
-    QStringList alone(dbe::Query& like) {
+    QStringList alone(dbe::Query& like)
+    {
         auto q = query(like.text());
         for (int i = 0; i < like.paramCount(); ++i)
             q->param(i).set(like.param(i).value());
@@ -90,10 +95,14 @@ protected:
     dbe::Database database{session};
 };
 
-TEST_P(OpenTogether, RowsAreThoseOfEachOpenedAloneAcrossReopens) {
-    auto entradas = query(QStringLiteral("SELECT SUM(qtd) AS total FROM mov WHERE material = :material AND tipo = 'E'"));
-    auto saidas = query(QStringLiteral("SELECT SUM(qtd) AS total FROM mov WHERE material = :material AND tipo = 'S'"));
-    auto linhas = query(QStringLiteral("SELECT tipo, qtd FROM mov WHERE material = :material ORDER BY tipo, qtd"));
+TEST_P(OpenTogether, RowsAreThoseOfEachOpenedAloneAcrossReopens)
+{
+    auto entradas =
+        query(QStringLiteral("SELECT SUM(qtd) AS total FROM mov WHERE material = :material AND tipo = 'E'"));
+    auto saidas =
+        query(QStringLiteral("SELECT SUM(qtd) AS total FROM mov WHERE material = :material AND tipo = 'S'"));
+    auto linhas =
+        query(QStringLiteral("SELECT tipo, qtd FROM mov WHERE material = :material ORDER BY tipo, qtd"));
     auto acima = query(QStringLiteral("SELECT material, COUNT(*) AS n FROM mov WHERE qtd > :minimo"
                                       " GROUP BY material ORDER BY material"));
     const std::initializer_list<dbe::Query*> all{entradas.get(), saidas.get(), linhas.get(), acima.get()};
@@ -111,13 +120,15 @@ TEST_P(OpenTogether, RowsAreThoseOfEachOpenedAloneAcrossReopens) {
             EXPECT_EQ(together, alone(*q)) << q->text().toStdString();
             // One known case, so the comparison cannot pass on two wrong answers.
             if (material == 1 && q == linhas.get()) {
-                EXPECT_EQ(together, (QStringList{QStringLiteral("E|5"), QStringLiteral("E|10"), QStringLiteral("S|4")}));
+                EXPECT_EQ(together, (QStringList{QStringLiteral("E|5"), QStringLiteral("E|10"),
+                                                 QStringLiteral("S|4")}));
             }
         }
     }
 }
 
-TEST_P(OpenTogether, AFailureRaisesTheServerMessageClosesAllAndTheConnectionGoesOn) {
+TEST_P(OpenTogether, AFailureRaisesTheServerMessageClosesAllAndTheConnectionGoesOn)
+{
     auto primeira = query(QStringLiteral("SELECT COUNT(*) AS n FROM mov WHERE material = :material"));
     auto absoluto = query(QStringLiteral("SELECT abs(:n) AS a FROM mov WHERE material = 4"));
     auto ultima = query(QStringLiteral("SELECT MAX(qtd) AS m FROM mov WHERE material = :material"));
@@ -134,7 +145,9 @@ TEST_P(OpenTogether, AFailureRaisesTheServerMessageClosesAllAndTheConnectionGoes
         QString message;
     } failures[] = {
         {"error while running",
-         [&] { absoluto->paramByName(QStringLiteral("n")).setInteger(std::numeric_limits<long long>::min()); },
+         [&] {
+             absoluto->paramByName(QStringLiteral("n")).setInteger(std::numeric_limits<long long>::min());
+         },
          QString::fromLatin1(GetParam().overflowMessage)},
         {"error while preparing", [&] { nova->setText(QStringLiteral("SELECT nao_existe FROM mov")); },
          QStringLiteral("nao_existe")},
@@ -169,22 +182,27 @@ TEST_P(OpenTogether, AFailureRaisesTheServerMessageClosesAllAndTheConnectionGoes
     }
 }
 
-TEST_P(OpenTogether, AUniDirectionalQueryAmongThemStillOpensEveryOne) {
+TEST_P(OpenTogether, AUniDirectionalQueryAmongThemStillOpensEveryOne)
+{
     auto total = query(QStringLiteral("SELECT SUM(qtd) AS s FROM mov WHERE tipo = :tipo"));
-    auto fluxo = query(QStringLiteral("SELECT material, qtd FROM mov WHERE tipo = :tipo ORDER BY material, qtd"));
+    auto fluxo =
+        query(QStringLiteral("SELECT material, qtd FROM mov WHERE tipo = :tipo ORDER BY material, qtd"));
     auto contagem = query(QStringLiteral("SELECT COUNT(*) AS n FROM mov WHERE tipo = :tipo"));
     fluxo->setUniDirectional(true);
     for (dbe::Query* q : {total.get(), fluxo.get(), contagem.get()})
         q->paramByName(QStringLiteral("tipo")).setString(QStringLiteral("S"));
     dbe::openTogether({total.get(), fluxo.get(), contagem.get()});
     EXPECT_EQ(rows(*total), QStringList{QStringLiteral("13")});
-    EXPECT_EQ(rows(*fluxo), (QStringList{QStringLiteral("1|4"), QStringLiteral("2|7"), QStringLiteral("3|2")}));
+    EXPECT_EQ(rows(*fluxo),
+              (QStringList{QStringLiteral("1|4"), QStringLiteral("2|7"), QStringLiteral("3|2")}));
     EXPECT_EQ(rows(*contagem), QStringList{QStringLiteral("3")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenTogether,
                          ::testing::Values(BackendCase{"sqlite", "integer overflow"},
                                            BackendCase{"postgresql", "bigint out of range"}),
-                         [](const ::testing::TestParamInfo<BackendCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BackendCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 namespace orvek::pgtest {
 
-QString adminConninfo() {
+QString adminConninfo()
+{
     return qEnvironmentVariable("ORVEK_TEST_PG");
 }
 

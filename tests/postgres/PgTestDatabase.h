@@ -20,14 +20,15 @@ public:
 
     // Raises core::DatabaseError when the cluster refuses.
     explicit PgTestDatabase(const QString& rolePassword = QString::fromLatin1(kRolePassword))
-        : ScratchDatabase(adminConninfo(), rolePassword) {}
+        : ScratchDatabase(adminConninfo(), rolePassword)
+    {}
 };
 
 }  // namespace orvek::pgtest
 
 // First statement of a test that needs PostgreSQL: skips it when no cluster is running.
-#define ORVEK_REQUIRE_PG()                                                     \
-    do {                                                                       \
-        if (::orvek::pgtest::adminConninfo().isEmpty())                        \
-            GTEST_SKIP() << "ORVEK_TEST_PG not set: no PostgreSQL test cluster"; \
+#define ORVEK_REQUIRE_PG()                                                                                   \
+    do {                                                                                                     \
+        if (::orvek::pgtest::adminConninfo().isEmpty())                                                      \
+            GTEST_SKIP() << "ORVEK_TEST_PG not set: no PostgreSQL test cluster";                             \
     } while (0)

@@ -23,17 +23,20 @@ using pgtest::Result;
 constexpr const char* kRolePassword = "FIXTUREROLEPASSWORD0123456789";
 
 // The module's statement lines, joined as the statement layer sends them.
-QString lines(const QStringList& entries) {
+QString lines(const QStringList& entries)
+{
     return entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-QString reportSql(const char* name) {
+QString reportSql(const char* name)
+{
     QFile file(QStringLiteral(ORVEK_REPORT_SQL_DIR "/%1.sql").arg(QLatin1String(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return QString::fromUtf8(file.readAll());
 }
 
-Value day(int y, int m, int d) {
+Value day(int y, int m, int d)
+{
     return Value::dateTime(core::DateTime::fromDate(y, m, d));
 }
 
@@ -88,14 +91,16 @@ const char* const kFixture[] = {
 
 class ModuleStatements : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ORVEK_REQUIRE_PG();
         pgDb = std::make_unique<orvek::pgtest::PgTestDatabase>(QString::fromLatin1(kRolePassword));
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("estoque.db"));
         orvek::server::registerSqliteServer();
         orvek::server::createSqliteDatabase(file, QString::fromLatin1(kRolePassword));
-        pg = std::make_unique<Backend>(QStringLiteral("pg"), QStringLiteral("postgresql:") + pgDb->conninfo());
+        pg =
+            std::make_unique<Backend>(QStringLiteral("pg"), QStringLiteral("postgresql:") + pgDb->conninfo());
         lite = std::make_unique<Backend>(QStringLiteral("lite"), QStringLiteral("sqlite:") + file);
         for (Backend* b : {pg.get(), lite.get()}) {
             for (const char* sql : kFixture) {
@@ -110,11 +115,13 @@ protected:
 
     // Runs the statement on both servers and compares what they return.
     void compare(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {},
-                 bool ordered = false, const QStringList& ignored = {}) {
+                 bool ordered = false, const QStringList& ignored = {})
+    {
         SCOPED_TRACE(sql.toStdString());
         pgtest::expectSameRows(pg->open(sql, binds), lite->open(sql, binds), ordered, ignored, sql);
     }
-    void execBoth(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {}) {
+    void execBoth(const QString& sql, const std::vector<std::pair<QString, Value>>& binds = {})
+    {
         SCOPED_TRACE(sql.toStdString());
         pg->exec(sql, binds);
         lite->exec(sql, binds);
@@ -126,7 +133,8 @@ protected:
     std::unique_ptr<Backend> lite;
 };
 
-TEST_F(ModuleStatements, SessionAndSharedRoutines) {
+TEST_F(ModuleStatements, SessionAndSharedRoutines)
+{
     execBoth(QStringLiteral("SET ROLE ORVEK_USER IDENTIFIED BY :senha"),
              {{QStringLiteral("senha"), Value::text(QString::fromLatin1(kRolePassword))}});
     execBoth(QStringLiteral("BEGIN ORVEK.SET_NLS_PARAMETERS; END;"));
@@ -150,40 +158,53 @@ TEST_F(ModuleStatements, SessionAndSharedRoutines) {
     EXPECT_NEAR(pgNow.rows[0][0].toDateTime().days(), liteNow.rows[0][0].toDateTime().days(), 1.0 / 24);
 
     // Hand-over rows: read, then deleted.
-    execBoth(QStringLiteral("insert into orvek.orvek_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)"));
-    execBoth(QStringLiteral("insert into orvek.orvek_session (name, c_value, n_value) values ('x*BDE*NO', '9', 0)"));
-    compare(QStringLiteral("select * from orvek.orvek_session where name like '*BDE*%' order by n_value"), {}, true);
+    execBoth(QStringLiteral(
+        "insert into orvek.orvek_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)"));
+    execBoth(QStringLiteral(
+        "insert into orvek.orvek_session (name, c_value, n_value) values ('x*BDE*NO', '9', 0)"));
+    compare(QStringLiteral("select * from orvek.orvek_session where name like '*BDE*%' order by n_value"), {},
+            true);
     execBoth(QStringLiteral("delete orvek.orvek_session where name like '*BDE*%'"));
     compare(QStringLiteral("select * from orvek.orvek_session"));
 }
 
-TEST_F(ModuleStatements, ValueListsLookupsAndErrors) {
+TEST_F(ModuleStatements, ValueListsLookupsAndErrors)
+{
     execBoth(QStringLiteral("BEGIN ORVEK.SET_NLS_PARAMETERS; END;"));
-    const QString insert = QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , \r\n%1\r\nVALUES ( :CHAVE , :DADOS )");
-    execBoth(QStringLiteral("DELETE ORVEK.CLAUSULA_IN WHERE CHAVE = :Chave"), {{QStringLiteral("Chave"), Value::integer(1)}});
+    const QString insert =
+        QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN ( CHAVE , \r\n%1\r\nVALUES ( :CHAVE , :DADOS )");
+    execBoth(QStringLiteral("DELETE ORVEK.CLAUSULA_IN WHERE CHAVE = :Chave"),
+             {{QStringLiteral("Chave"), Value::integer(1)}});
     for (const char* group : {"1", "1", "3"})
         execBoth(insert.arg(QStringLiteral("NUMERO ) ")),
-                 {{QStringLiteral("CHAVE"), Value::integer(1)}, {QStringLiteral("DADOS"), Value::text(QLatin1String(group))}});
+                 {{QStringLiteral("CHAVE"), Value::integer(1)},
+                  {QStringLiteral("DADOS"), Value::text(QLatin1String(group))}});
     execBoth(insert.arg(QStringLiteral("DATA )")),
-             {{QStringLiteral("CHAVE"), Value::integer(2)}, {QStringLiteral("DADOS"), Value::text(QStringLiteral("05/03/2024"))}});
+             {{QStringLiteral("CHAVE"), Value::integer(2)},
+              {QStringLiteral("DADOS"), Value::text(QStringLiteral("05/03/2024"))}});
     execBoth(insert.arg(QStringLiteral("CARACTER ) ")),
-             {{QStringLiteral("CHAVE"), Value::integer(2)}, {QStringLiteral("DADOS"), Value::text(QStringLiteral("Ação"))}});
+             {{QStringLiteral("CHAVE"), Value::integer(2)},
+              {QStringLiteral("DADOS"), Value::text(QStringLiteral("Ação"))}});
     compare(QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM ORVEK.CLAUSULA_IN"));
 
     // Lookups: the classic dialog's statements, re-sorted, and the wrapped statements.
-    const std::pair<QString, Value> everything{QStringLiteral("wordsearch"), Value::text(QStringLiteral("%%"))};
+    const std::pair<QString, Value> everything{QStringLiteral("wordsearch"),
+                                               Value::text(QStringLiteral("%%"))};
+    compare(
+        lines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
+               QStringLiteral("  FROM ORVEK_MAT.Material"), QStringLiteral(" WHERE nome like :wordsearch ")}),
+        {{QStringLiteral("wordsearch"), Value::text(QStringLiteral("P%"))}});
     compare(lines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
-                   QStringLiteral("  FROM ORVEK_MAT.Material"), QStringLiteral(" WHERE nome like :wordsearch ")}),
-            {{QStringLiteral("wordsearch"), Value::text(QStringLiteral("P%"))}});
-    compare(lines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
-                   QStringLiteral("  FROM ORVEK_MAT.Material")}) +
-                QStringLiteral(" where nome like :wordsearch order by \"Código\" DESC /* ORDER DESC */"),
+                   QStringLiteral("  FROM ORVEK_MAT.Material")})
+                + QStringLiteral(" where nome like :wordsearch order by \"Código\" DESC /* ORDER DESC */"),
             {everything}, true);
-    compare(lines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\""),
-                   QStringLiteral("  FROM ORVEK_MAT.Grupo g"), QStringLiteral(" WHERE nome like :wordsearch "),
-                   QStringLiteral(" and codigo_familia = 1 "),
-                   QStringLiteral(" and not exists (select numero from orvek.clausula_in where chave = 1 and numero = g.codigo_grupo)")}),
-            {everything});
+    compare(
+        lines({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\""),
+               QStringLiteral("  FROM ORVEK_MAT.Grupo g"), QStringLiteral(" WHERE nome like :wordsearch "),
+               QStringLiteral(" and codigo_familia = 1 "),
+               QStringLiteral(" and not exists (select numero from orvek.clausula_in where chave = 1 and "
+                              "numero = g.codigo_grupo)")}),
+        {everything});
     const QString warehouses = QStringLiteral(
         "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado");
     for (const char* where : {"WHERE Upper(\"Código\") LIKE '%%' ", "WHERE Upper(\"Código\") LIKE '%3%' ",
@@ -195,11 +216,13 @@ TEST_F(ModuleStatements, ValueListsLookupsAndErrors) {
 
     // Error window and inconsistency report.
     compare(QStringLiteral("select orvek.pkg_erro.mensagem_erro(:1) mensagem from dual"),
-            {{QStringLiteral("1"), Value::text(QStringLiteral("role not enabled: invalid password for role 'X'"))}});
+            {{QStringLiteral("1"),
+              Value::text(QStringLiteral("role not enabled: invalid password for role 'X'"))}});
     execBoth(QStringLiteral("BEGIN  ORVEK_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
-    const QString list = lines({QStringLiteral("select i.*,"), QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-                                QStringLiteral("  from orvek_fis.inconsistencia_contabilizacao i"),
-                                QStringLiteral("order by i.data,"), QStringLiteral("         i.especie"), QStringLiteral(" ")});
+    const QString list = lines(
+        {QStringLiteral("select i.*,"), QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
+         QStringLiteral("  from orvek_fis.inconsistencia_contabilizacao i"),
+         QStringLiteral("order by i.data,"), QStringLiteral("         i.especie"), QStringLiteral(" ")});
     compare(list);
     EXPECT_EQ(pg->open(list).rows.size(), 2u);
     execBoth(QStringLiteral("BEGIN  ORVEK_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
@@ -209,19 +232,24 @@ TEST_F(ModuleStatements, ValueListsLookupsAndErrors) {
 
 // The plain wrapped form of the marker dialogs has no alias after its sub-select, which
 // PostgreSQL 15 refuses; the adapter has to supply one.
-TEST_F(ModuleStatements, PlainWrappedLookup) {
+TEST_F(ModuleStatements, PlainWrappedLookup)
+{
     compare(lines({QStringLiteral("SELECT * FROM ("),
-                   QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM ORVEK_MAT.Almoxarifado"),
+                   QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                                  "ORVEK_MAT.Almoxarifado"),
                    QStringLiteral(")"), QStringLiteral("/* Clausula WHERE */"),
-                   QStringLiteral("WHERE \"Descrição\" <> 'Central' "), QStringLiteral("/* Clausula ORDER BY */"),
-                   QStringLiteral("ORDER BY \"Código\"")}),
+                   QStringLiteral("WHERE \"Descrição\" <> 'Central' "),
+                   QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"Código\"")}),
             {}, true);
 }
 
-TEST_F(ModuleStatements, MaterialSummary) {
+TEST_F(ModuleStatements, MaterialSummary)
+{
     const std::vector<std::pair<QString, Value>> balance = {
-        {QStringLiteral("material"), Value::integer(10)}, {QStringLiteral("almoxarifado"), Value::integer(1)},
-        {QStringLiteral("data"), day(2024, 1, 1)}, {QStringLiteral("codigo_empresa"), Value::floating(1)}};
+        {QStringLiteral("material"), Value::integer(10)},
+        {QStringLiteral("almoxarifado"), Value::integer(1)},
+        {QStringLiteral("data"), day(2024, 1, 1)},
+        {QStringLiteral("codigo_empresa"), Value::floating(1)}};
     compare(reportSql("Q_Saldo_Anterior"), balance);
     for (const Value& last : {day(2024, 1, 31), day(2023, 1, 1)}) {
         auto atEnd = balance;
@@ -237,7 +265,8 @@ TEST_F(ModuleStatements, MaterialSummary) {
                      {QStringLiteral("data_final"), day(2024, 1, 31)}});
 }
 
-TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff) {
+TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff)
+{
     const QStringList fragments = {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
                                    QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")};
     execBoth(QStringLiteral("INSERT INTO ORVEK.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)"));
@@ -248,7 +277,7 @@ TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff) {
         bool grupos;
         int year;
     } cases[] = {
-        {"T", 0, 0, 0, false, 2024}, {"E", 0, 0, 0, false, 2024}, {"S", 0, 0, 0, false, 2024},
+        {"T", 0, 0, 0, false, 2024}, {"E", 0, 0, 0, false, 2024},  {"S", 0, 0, 0, false, 2024},
         {"T", 1, 0, 0, false, 2024}, {"T", 0, 1, 10, false, 2024}, {"T", 0, 0, 0, true, 2024},
         {"T", 2, 3, 12, true, 2024}, {"T", 0, 0, 0, false, 2023},
     };
@@ -267,7 +296,8 @@ TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff) {
                 {"Familia", c.familia}, {"Almoxarifado", c.almoxarifado}, {"Material", c.material}};
             for (const auto& [name, code] : filters)
                 if (code > 0) {
-                    HabilitaTrechosSQL(q, {QStringLiteral("P_CODIGO_") + QString::fromLatin1(name).toUpper()}, true);
+                    HabilitaTrechosSQL(q, {QStringLiteral("P_CODIGO_") + QString::fromLatin1(name).toUpper()},
+                                       true);
                     q.paramByName(QLatin1String(name)).setInteger(code);
                 }
             if (c.grupos) {
@@ -276,9 +306,14 @@ TEST_F(ModuleStatements, MovementReportWithFragmentsOnAndOff) {
             }
             results[b] = Backend::read(q);
         }
-        const QString what = QStringLiteral("operation %1 family %2 warehouse %3 material %4 groups %5 year %6")
-                                 .arg(QLatin1String(c.operation)).arg(c.familia).arg(c.almoxarifado)
-                                 .arg(c.material).arg(c.grupos).arg(c.year);
+        const QString what =
+            QStringLiteral("operation %1 family %2 warehouse %3 material %4 groups %5 year %6")
+                .arg(QLatin1String(c.operation))
+                .arg(c.familia)
+                .arg(c.almoxarifado)
+                .arg(c.material)
+                .arg(c.grupos)
+                .arg(c.year);
         // Which row of a warehouse and material carries the stock value is not determined.
         pgtest::expectSameRows(results[0], results[1], true, {QStringLiteral("VALOR_ESTOQUE")}, what);
         if (&c == &cases[0]) {

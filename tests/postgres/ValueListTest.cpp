@@ -21,7 +21,8 @@ using core::Variant;
 
 enum class Server { SQLite, PostgreSQL };
 
-void PrintTo(Server server, std::ostream* out) {
+void PrintTo(Server server, std::ostream* out)
+{
     *out << (server == Server::SQLite ? "SQLite" : "PostgreSQL");
 }
 
@@ -30,7 +31,8 @@ constexpr const char* kRolePassword = "VALUELISTROLEPASSWORD012345678";
 // The routine writes through the default session's "Data_Base", as the module does.
 class ValueList : public ::testing::TestWithParam<Server> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QString target;
         if (GetParam() == Server::PostgreSQL) {
             ORVEK_REQUIRE_PG();
@@ -56,7 +58,8 @@ protected:
     std::unique_ptr<dbe::Database> database;
 };
 
-TEST_P(ValueList, NumbersAndDatesAreReadBackEqual) {
+TEST_P(ValueList, NumbersAndDatesAreReadBackEqual)
+{
     const core::DateTime dia = core::DateTime::fromDate(2024, 3, 15);
     const Variant numeros[] = {
         Variant::fromInteger(15),

@@ -1,5 +1,5 @@
-#include "ModalHelper.h"
 #include "NumEdit.h"
+#include "ModalHelper.h"
 #include "core/Format.h"
 #include "widgets/MessageBox.h"
 
@@ -54,10 +54,7 @@ protected:
         beeps = 0;
     }
 
-    void leave()
-    {
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
+    void leave() { QTest::keyClick(edit, Qt::Key_Tab); }
 
     QWidget window;
     TNumEdit* edit = nullptr;
@@ -72,9 +69,9 @@ TEST(NumEditText, TextToValueKeepsDigitsAndTheFirstSeparator)
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},          {"-", 0},     {"12,5", 12.5}, {"-1.234,50", -1234.5},
-        {"1,2,3", 1.23},  {"5-", 5},    {"abc", 0},     {"012,", 12},
-        {"-0", 0},        {" 7 ", 7},
+        {"", 0},         {"-", 0},   {"12,5", 12.5}, {"-1.234,50", -1234.5},
+        {"1,2,3", 1.23}, {"5-", 5},  {"abc", 0},     {"012,", 12},
+        {"-0", 0},       {" 7 ", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,32 +83,32 @@ TEST_F(NumEditTest, TypingIsFilteredAndDecimalsAreHeld)
 {
     const struct {
         const char* text;
-        int caret;      // -1: all selected
+        int caret;  // -1: all selected
         int decimals;
         const char* typed;
         const char* result;
         int caretAfter;
         int beeps;
     } cases[] = {
-        {"12", 2, 2, ".", "12,", 3, 0},          // '.' becomes the decimal separator
-        {"12", 2, 2, "a 3x?", "123", 3, 4},      // letters, blanks, '?' refused
-        {"12", 2, 0, ",", "12", 2, 1},           // no decimals: no separator
-        {"12,34", 5, 2, "5", "12,34", 5, 1},     // decimal part full, caret at the end
-        {"12,34", 5, 2, "\b", "12,3", 4, 0},     // Backspace still deletes
-        {"12,34", 3, 2, "9", "12,93", 4, 0},     // pushes the last decimal out
-        {"12,34", 3, 2, "\b", "123", 2, 0},      // last decimal out, then the separator
-        {"12,34", 0, 2, ",", "12,34", 3, 0},     // jumps after the existing separator
-        {"1234", 1, 2, ",", "1,23", 2, 0},       // at most Decimals digits follow it
-        {"1234", -1, 2, ",", ",", 1, 0},         // replaces the whole text
-        {"5", 0, 2, "-", "-5", 1, 0},            // sign toggled, caret beside the 5
+        {"12", 2, 2, ".", "12,", 3, 0},       // '.' becomes the decimal separator
+        {"12", 2, 2, "a 3x?", "123", 3, 4},   // letters, blanks, '?' refused
+        {"12", 2, 0, ",", "12", 2, 1},        // no decimals: no separator
+        {"12,34", 5, 2, "5", "12,34", 5, 1},  // decimal part full, caret at the end
+        {"12,34", 5, 2, "\b", "12,3", 4, 0},  // Backspace still deletes
+        {"12,34", 3, 2, "9", "12,93", 4, 0},  // pushes the last decimal out
+        {"12,34", 3, 2, "\b", "123", 2, 0},   // last decimal out, then the separator
+        {"12,34", 0, 2, ",", "12,34", 3, 0},  // jumps after the existing separator
+        {"1234", 1, 2, ",", "1,23", 2, 0},    // at most Decimals digits follow it
+        {"1234", -1, 2, ",", ",", 1, 0},      // replaces the whole text
+        {"5", 0, 2, "-", "-5", 1, 0},         // sign toggled, caret beside the 5
         {"5", 1, 2, "-", "-5", 2, 0},
-        {"5", 1, 2, "--", "5", 1, 0},            // toggled back
-        {"5", -1, 2, "-", "-", 1, 0},            // replaces the selection
-        {"0", 1, 2, "-", "0", 1, 0},             // zero has no sign
+        {"5", 1, 2, "--", "5", 1, 0},  // toggled back
+        {"5", -1, 2, "-", "-", 1, 0},  // replaces the selection
+        {"0", 1, 2, "-", "0", 1, 0},   // zero has no sign
         {"", 0, 2, "-", "-", 1, 0},
-        {"-5", 0, 2, "3", "-5", 0, 1},           // nothing in front of the minus
+        {"-5", 0, 2, "3", "-5", 0, 1},  // nothing in front of the minus
         {"-5", 2, 2, "3", "-53", 3, 0},
-        {"12", 2, 2, "\r\x1b", "12", 2, 2},      // Enter and Escape are refused
+        {"12", 2, 2, "\r\x1b", "12", 2, 2},  // Enter and Escape are refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " @" << c.caret << " + " << c.typed);
@@ -174,7 +171,8 @@ std::pair<int, int> inkColumns(const QImage& image, const QColor& ink)
     for (int x = 0; x < image.width(); ++x) {
         for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
             const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 150) {
+            if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue())
+                < 150) {
                 first = std::min(first, x);
                 last = std::max(last, x);
             }
@@ -213,9 +211,9 @@ TEST_F(NumEditTest, LeavingOutOfRangeKeepsTheFocusAndSkipsTheExit)
         const char* text;
         bool inRange;
     } cases[] = {
-        {0, 0, "-99", true},   // no range
-        {1, 10, "0", false},   {1, 10, "10", true},  {1, 10, "10,5", false},
-        {-5, 0, "-3", true},   {-5, 0, "1", false},  {-5, 0, "-6", false},
+        {0, 0, "-99", true},  // no range
+        {1, 10, "0", false}, {1, 10, "10", true}, {1, 10, "10,5", false},
+        {-5, 0, "-3", true}, {-5, 0, "1", false}, {-5, 0, "-6", false},
     };
     QSignalSpy exited(edit, &TNumEdit::exited);
     QSignalSpy outOfRange(edit, &TNumEdit::outOfRange);

@@ -109,8 +109,9 @@ protected:
         giveUp.setSingleShot(true);
         QObject::connect(&giveUp, &QTimer::timeout, &window, [&] {
             ADD_FAILURE() << "not ready: focus on "
-                          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                                          : std::string("nothing"))
+                          << (QApplication::focusWidget()
+                                  ? QApplication::focusWidget()->objectName().toStdString()
+                                  : std::string("nothing"))
                           << ", " << window.ppViewer1->pageCount() << " pages";
             window.close();
         });

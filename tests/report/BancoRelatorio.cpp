@@ -88,10 +88,7 @@ const char* const kBanco[] = {
 
 }  // namespace
 
-BancoRelatorio::BancoRelatorio()
-    : BancoEstoque("PAPELDORELATORIO0123456789ABC", kBanco)
-{
-}
+BancoRelatorio::BancoRelatorio() : BancoEstoque("PAPELDORELATORIO0123456789ABC", kBanco) {}
 
 void BancoRelatorio::SetUp()
 {

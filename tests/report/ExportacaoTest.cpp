@@ -15,7 +15,6 @@
 #include "reporting/Page.h"
 #include "server_sqlite/SqliteServer.h"
 
-#include <cmath>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,7 +139,8 @@ protected:
     static QJsonObject planilha()
     {
         QProcess leitor;
-        leitor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVEK_LE_PLANILHA), pasta->filePath(QStringLiteral("m.xlsx"))});
+        leitor.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(ORVEK_LE_PLANILHA), pasta->filePath(QStringLiteral("m.xlsx"))});
         EXPECT_TRUE(leitor.waitForFinished(120000));
         EXPECT_EQ(leitor.exitCode(), 0) << leitor.readAllStandardError().toStdString();
         return QJsonDocument::fromJson(leitor.readAllStandardOutput()).object();
@@ -200,9 +201,9 @@ TEST_F(Exportacao, CsvTemAsLinhasEFigurasDoPdf)
     QStringList registros = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(registros.takeLast(), QString());
     EXPECT_EQ(campos(registros.takeFirst()),
-              (QStringList{"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material", "Unidade",
-                           "Data", "Operação", "Espécie", "Documento", "Origem / Destino", "Quantidade", "Saldo",
-                           "Valor unitário", "Valor"}));
+              (QStringList{"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material",
+                           "Unidade", "Data", "Operação", "Espécie", "Documento", "Origem / Destino",
+                           "Quantidade", "Saldo", "Valor unitário", "Valor"}));
 
     std::vector<Linha> doCsv;
     for (const QString& registro : registros) {
@@ -227,7 +228,8 @@ TEST_F(Exportacao, CsvCitaOQueTemSeparadorOuAspas)
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(arquivo.readAll());
     EXPECT_TRUE(texto.contains(QStringLiteral("\r\n1;")));
-    EXPECT_TRUE(texto.contains(QStringLiteral(";\"PORCA \"\"M8\"\"; ZINCADA\";"))) << texto.left(2000).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral(";\"PORCA \"\"M8\"\"; ZINCADA\";")))
+        << texto.left(2000).toStdString();
     const QStringList registro = campos(texto.split(QStringLiteral("\r\n")).at(1));
     EXPECT_EQ(registro.at(3), QString::fromUtf8(kNomeCitado));
 }
@@ -272,12 +274,12 @@ TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
         } else if (!celulas.isEmpty() && celulas[0][3].toString() == QLatin1String("data")) {
             EXPECT_EQ(nivel, 2);
             EXPECT_EQ(celulas[0][2].toString(), QStringLiteral("dd/mm/yyyy"));
-            detalhes.push_back({core::formatDateTime(QStringLiteral("dd/mm/yyyy"),
-                                                     core::DateTime(celulas[0][1].toDouble())),
-                                figura(celulas, 6, QStringLiteral("#,0.00;-#,0.00")),
-                                figura(celulas, 7, QStringLiteral("#,0.00;-#,0.00")),
-                                figura(celulas, 8, QStringLiteral("#,0.000;(#,0.000)")),
-                                figura(celulas, 9, QStringLiteral("#,0.00;-#,0.00"))});
+            detalhes.push_back(
+                {core::formatDateTime(QStringLiteral("dd/mm/yyyy"), core::DateTime(celulas[0][1].toDouble())),
+                 figura(celulas, 6, QStringLiteral("#,0.00;-#,0.00")),
+                 figura(celulas, 7, QStringLiteral("#,0.00;-#,0.00")),
+                 figura(celulas, 8, QStringLiteral("#,0.000;(#,0.000)")),
+                 figura(celulas, 9, QStringLiteral("#,0.00;-#,0.00"))});
         } else if (rotulo == QLatin1String("Quantidade") || rotulo == QLatin1String("Valor")) {
             EXPECT_EQ(nivel, 1);
             if (rotulo == QLatin1String("Quantidade"))
@@ -296,7 +298,8 @@ TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
     ASSERT_FALSE(resumos.empty());
     ASSERT_FALSE(totais.empty());
     EXPECT_EQ(detalhes, linhasDoPdf());
-    EXPECT_EQ(static_cast<size_t>(almoxarifados.size()), aposCada(QStringLiteral("Almoxarifado:"), 9, 1).size());
+    EXPECT_EQ(static_cast<size_t>(almoxarifados.size()),
+              aposCada(QStringLiteral("Almoxarifado:"), 9, 1).size());
     // The summary: previous, entries, exits, current, quantities then values, as printed.
     std::vector<QStringList> resumosDoPdf;
     for (const QStringList& g : aposCada(QStringLiteral("Valor"), 8, 8))

@@ -12,14 +12,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QPrintDialog>
-#include <QToolTip>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -130,9 +130,9 @@ TEST_P(Janela, EnterPassaAoProximoCampoTambemNoMemo)
 {
     janela->Edit_Familia->setValue(1);
     janela->Edit_FamiliaExit();
-    const std::vector<QWidget*> ordem = {janela->Edit_Data_Inicial, janela->Edit_Data_Final, janela->Edit_Material,
-                                         janela->Edit_Almoxarifado, janela->Edit_Familia,    janela->MemoGrupo,
-                                         janela->RB_Todos};
+    const std::vector<QWidget*> ordem = {
+        janela->Edit_Data_Inicial, janela->Edit_Data_Final, janela->Edit_Material, janela->Edit_Almoxarifado,
+        janela->Edit_Familia,      janela->MemoGrupo,       janela->RB_Todos};
     ordem.front()->setFocus();
     for (size_t i = 0; i + 1 < ordem.size(); ++i) {
         ASSERT_TRUE(ordem[i]->hasFocus()) << ordem[i]->objectName().toStdString();
@@ -246,7 +246,8 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
         else if (p.gravado.endsWith(QLatin1String(".xlsx")))
             EXPECT_TRUE(inicio.startsWith("PK"));
         else
-            EXPECT_TRUE(inicio.startsWith("\xEF\xBB\xBF" "Almo"));
+            EXPECT_TRUE(inicio.startsWith("\xEF\xBB\xBF"
+                                          "Almo"));
     }
     EXPECT_TRUE(textoDoPdf(pedidos[0].gravado).contains(QStringLiteral("PARAFUSO")));
     EXPECT_FALSE(janela->Q_Relatorio.active());
@@ -254,7 +255,8 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
 
 TEST_P(Janela, NomeLongoCortadoComReticenciasEInteiroNaDica)
 {
-    const QString longo = QStringLiteral("PARAFUSO SEXTAVADO ROSCA INTEIRA ACO CARBONO ZINCADO M12 X 150 MM CLASSE 8.8");
+    const QString longo =
+        QStringLiteral("PARAFUSO SEXTAVADO ROSCA INTEIRA ACO CARBONO ZINCADO M12 X 150 MM CLASSE 8.8");
     for (QLabel* label : {janela->Label_Material, janela->Label_Almoxarifado, janela->Label_Familia}) {
         SCOPED_TRACE(label->objectName().toStdString());
         label->setText(longo);

@@ -38,8 +38,8 @@ protected:
     {
         return roda(QStringLiteral(ORVEK_REPORT_PROGRAM),
                     QStringList{QStringLiteral("--database"), database, QStringLiteral("--from"),
-                                QStringLiteral("01/01/2024"), QStringLiteral("--to"), QStringLiteral("31/01/2024"),
-                                QStringLiteral("--output"), pdf}
+                                QStringLiteral("01/01/2024"), QStringLiteral("--to"),
+                                QStringLiteral("31/01/2024"), QStringLiteral("--output"), pdf}
                         + opcoes);
     }
 
@@ -111,11 +111,13 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
     }
     // Warehouse and material groups with their rows, summary and totals.
     const QString& primeira = paginas.first();
-    for (const char* rotulo : {"Almoxarifado:", "Material:", "Saldo Anterior:", "Saldo Atual", "Entradas", "Saídas"})
+    for (const char* rotulo :
+         {"Almoxarifado:", "Material:", "Saldo Anterior:", "Saldo Atual", "Entradas", "Saídas"})
         EXPECT_TRUE(primeira.contains(QString::fromUtf8(rotulo))) << rotulo;
     EXPECT_TRUE(primeira.contains(dataDoPeriodo));
     EXPECT_TRUE(texto.contains(QStringLiteral("Totais")));
-    EXPECT_TRUE(paginas.last().contains(QRegularExpression(QStringLiteral("Valor Total\\s+\\d[\\d.]*,\\d{2}"))));
+    EXPECT_TRUE(
+        paginas.last().contains(QRegularExpression(QStringLiteral("Valor Total\\s+\\d[\\d.]*,\\d{2}"))));
 }
 
 TEST_F(LinhaDeComando, BancoSqliteInexistenteEErroENadaECriado)
@@ -135,10 +137,14 @@ TEST_F(LinhaDeComando, RecusaSaidaQueEOProprioBancoTambemPorLigacoes)
     const QString fisica = pasta.filePath(QStringLiteral("mesmo.pdf"));
     ASSERT_TRUE(QFile::link(arquivo, simbolica));
     ASSERT_EQ(::link(QFile::encodeName(arquivo).constData(), QFile::encodeName(fisica).constData()), 0);
-    for (const QString& saida : {arquivo, simbolica, fisica, QDir(pasta.path()).filePath(QStringLiteral("./demo.db"))}) {
+    for (const QString& saida :
+         {arquivo, simbolica, fisica, QDir(pasta.path()).filePath(QStringLiteral("./demo.db"))}) {
         SCOPED_TRACE(saida.toStdString());
-        EXPECT_NE(executa({QStringLiteral("--output"), saida, QStringLiteral("--format"), QStringLiteral("pdf")}), 0);
-        EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("é o próprio banco de dados"))) << saidaDeErro.toStdString();
+        EXPECT_NE(
+            executa({QStringLiteral("--output"), saida, QStringLiteral("--format"), QStringLiteral("pdf")}),
+            0);
+        EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("é o próprio banco de dados")))
+            << saidaDeErro.toStdString();
     }
     EXPECT_EQ(conteudo(arquivo), antes);
 }
@@ -185,9 +191,11 @@ TEST_F(LinhaDeComando, PlanilhaECsvPelaExtensaoOuPeloFormato)
     ASSERT_EQ(executa({QStringLiteral("--output"), planilha}), 0) << saidaDeErro.toStdString();
     EXPECT_TRUE(conteudo(planilha).startsWith("PK"));
     const QString csv = pasta.filePath(QStringLiteral("mov.txt"));
-    ASSERT_EQ(executa({QStringLiteral("--output"), csv, QStringLiteral("--format"), QStringLiteral("csv")}), 0)
+    ASSERT_EQ(executa({QStringLiteral("--output"), csv, QStringLiteral("--format"), QStringLiteral("csv")}),
+              0)
         << saidaDeErro.toStdString();
-    EXPECT_TRUE(conteudo(csv).startsWith("\xEF\xBB\xBF" "Almoxarifado;"));
+    EXPECT_TRUE(conteudo(csv).startsWith("\xEF\xBB\xBF"
+                                         "Almoxarifado;"));
     EXPECT_NE(executa({QStringLiteral("--output"), pasta.filePath(QStringLiteral("mov.doc"))}), 0);
     EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("não diz o formato"))) << saidaDeErro.toStdString();
 }
@@ -197,7 +205,9 @@ TEST_F(LinhaDeComando, SemDatabaseUsaOServidorDasConfiguracoes)
     const QString configuracao = pasta.filePath(QStringLiteral("orvek.conf"));
     QFile arquivo(configuracao);
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(QStringLiteral("[database]\nserver=%1\nrole_password=%2\n").arg(database, QLatin1String(kSenhaPapel)).toUtf8());
+    arquivo.write(QStringLiteral("[database]\nserver=%1\nrole_password=%2\n")
+                      .arg(database, QLatin1String(kSenhaPapel))
+                      .toUtf8());
     arquivo.close();
     ASSERT_EQ(roda(QStringLiteral(ORVEK_REPORT_PROGRAM),
                    {QStringLiteral("--from"), QStringLiteral("01/01/2024"), QStringLiteral("--to"),

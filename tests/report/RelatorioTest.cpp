@@ -18,7 +18,8 @@ class Relatorio : public BancoRelatorio {};
 ORVEK_NOS_DOIS_BANCOS(Relatorio);
 
 // The texts that follow each occurrence of a label of the given size, n at a time.
-std::vector<QStringList> aposCada(const reporting::Document& documento, const QString& rotulo, int pontos, int n)
+std::vector<QStringList> aposCada(const reporting::Document& documento, const QString& rotulo, int pontos,
+                                  int n)
 {
     std::vector<QStringList> grupos;
     for (const reporting::Page& pagina : paginasDe(documento)) {
@@ -51,7 +52,18 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
         const char* valorTotal;  // sum over (warehouse, material) listed
     } casos[] = {
         {"T",
-         {{3, 20}, {4, 22}, {5, 19}, {6, 19}, {7, 15}, {9, 11}, {8, 4}, {11, 0}, {13, -3}, {12, 3}, {15, 6}, {10, 4}},
+         {{3, 20},
+          {4, 22},
+          {5, 19},
+          {6, 19},
+          {7, 15},
+          {9, 11},
+          {8, 4},
+          {11, 0},
+          {13, -3},
+          {12, 3},
+          {15, 6},
+          {10, 4}},
          "118,09"},  // 51.000004 + 18.545456 (OBRA 2) - 6 + 21 + 15 + 18.545456 (OBRA 3)
         {"E", {{3, 20}, {4, 22}, {8, 4}, {12, 3}, {15, 6}, {10, 4}}, "124,09"},  // without 101
         {"S", {{5, 7}, {6, 7}, {7, 3}, {9, -1}, {11, 0}, {13, -3}}, "45,00"},    // 51.000004 - 6
@@ -60,7 +72,9 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.operacao);
         const QChar op = QLatin1Char(caso.operacao[0]);
-        (op == QLatin1Char('T') ? janela->RB_Todos : op == QLatin1Char('E') ? janela->RB_Entradas : janela->RB_Saidas)
+        (op == QLatin1Char('T')   ? janela->RB_Todos
+         : op == QLatin1Char('E') ? janela->RB_Entradas
+                                  : janela->RB_Saidas)
             ->setChecked(true);
         imprime(*janela);
 
@@ -94,12 +108,18 @@ TEST_P(Relatorio, ColunasGruposETotaisPorAlmoxarifado)
         const char* origem;
         double total, totalQuantidade, totalNotas;
     } const colunas[] = {
-        {3, "FORNECEDOR UM", 50, 23, 116},    {4, "CLIENTE UM", 12, 23, 116},
-        {5, "Manutenção", 13.5, 23, 116},     {6, "Requisição", 4.5, 23, 116},
-        {7, "CENTRAL", 18, 23, 116},          {9, "CENTRAL", 18, 23, 116},
-        {8, "OBRA", 18, 15, 55},              {11, "Requisição", 10, 15, 55},
-        {13, "Requisição", 6, 15, 55},        {12, "Ajuste de entrada", 21, 15, 55},
-        {15, "Ajuste de entrada", 15, 10, 33}, {10, "OBRA", 18, 10, 33},
+        {3, "FORNECEDOR UM", 50, 23, 116},
+        {4, "CLIENTE UM", 12, 23, 116},
+        {5, "Manutenção", 13.5, 23, 116},
+        {6, "Requisição", 4.5, 23, 116},
+        {7, "CENTRAL", 18, 23, 116},
+        {9, "CENTRAL", 18, 23, 116},
+        {8, "OBRA", 18, 15, 55},
+        {11, "Requisição", 10, 15, 55},
+        {13, "Requisição", 6, 15, 55},
+        {12, "Ajuste de entrada", 21, 15, 55},
+        {15, "Ajuste de entrada", 15, 10, 33},
+        {10, "OBRA", 18, 10, 33},
     };
     dbe::Query& q = releQuery(*janela);
     for (const Coluna& c : colunas) {
@@ -174,9 +194,10 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
         EXPECT_EQ(chave1(), (c.grupos ? std::vector<int>{11, 21} : std::vector<int>{}));
         EXPECT_EQ(janela->vlistarTodosGrupos, c.grupos ? 0 : 1);
         // A fragment left off takes its parameter out of the statement.
-        const std::pair<const char*, bool> parametros[] = {
-            {"FAMILIA", c.familia}, {"ALMOXARIFADO", c.almoxarifado}, {"MATERIAL", c.material},
-            {"TODOS_GRUPOS", c.grupos}};
+        const std::pair<const char*, bool> parametros[] = {{"FAMILIA", c.familia},
+                                                           {"ALMOXARIFADO", c.almoxarifado},
+                                                           {"MATERIAL", c.material},
+                                                           {"TODOS_GRUPOS", c.grupos}};
         for (const auto& [nome, ligado] : parametros)
             EXPECT_EQ(janela->Q_Relatorio.findParam(QLatin1String(nome)) != nullptr, ligado) << nome;
     }
@@ -214,9 +235,15 @@ TEST_P(Relatorio, TextosDoCabecalhoSeguemOsCriterios)
     // Period, warehouse, material, groups and family texts of the page header, in order.
     const auto cabecalho = [](const QString& almox, const QString& material, const QString& grupo,
                               const QString& familia) {
-        return QStringList{QStringLiteral("01/01/2024 a 31/01/2024"), QStringLiteral("Almoxarifado:"), almox,
-                           QStringLiteral("Material:"), material, QStringLiteral("Grupo:"), grupo,
-                           QStringLiteral("Família:"), familia};
+        return QStringList{QStringLiteral("01/01/2024 a 31/01/2024"),
+                           QStringLiteral("Almoxarifado:"),
+                           almox,
+                           QStringLiteral("Material:"),
+                           material,
+                           QStringLiteral("Grupo:"),
+                           grupo,
+                           QStringLiteral("Família:"),
+                           familia};
     };
     const auto impresso = [this](TF_Relatorio_Movimentacao& janela) {
         imprime(janela);
@@ -277,7 +304,9 @@ TEST_P(Relatorio, SemJanelaDaOMesmoPdfQueAJanela)
         janela->Edit_Material->setValue(c.material);
         janela->Edit_MaterialExit();
         const QChar op = QLatin1Char(c.operacao[0]);
-        (op == QLatin1Char('T') ? janela->RB_Todos : op == QLatin1Char('E') ? janela->RB_Entradas : janela->RB_Saidas)
+        (op == QLatin1Char('T')   ? janela->RB_Todos
+         : op == QLatin1Char('E') ? janela->RB_Entradas
+                                  : janela->RB_Saidas)
             ->setChecked(true);
         janela->ckbCustoMedio->setChecked(c.custoMedio);
         imprime(*janela);

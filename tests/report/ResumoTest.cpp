@@ -22,8 +22,8 @@ namespace {
 
 std::vector<double> comoLista(const FigurasResumo& f)
 {
-    return {f.quantidadeAnterior, f.valorAnterior,   f.quantidadeEntradas, f.valorEntradas,
-            f.quantidadeSaidas,   f.valorSaidas,     f.quantidadeAtual,    f.valorAtual};
+    return {f.quantidadeAnterior, f.valorAnterior, f.quantidadeEntradas, f.valorEntradas,
+            f.quantidadeSaidas,   f.valorSaidas,   f.quantidadeAtual,    f.valorAtual};
 }
 
 // Opens the report with the criteria and sets, for every group it lists, the fetched
@@ -76,7 +76,8 @@ protected:
             {QStringLiteral("SERVER NAME=") + QString::fromUtf8(qgetenv("ORVEK_DATABASE_SERVER"))}));
         for (const char* sql :
              {"INSERT INTO ORVEK_MAT.MATERIAL VALUES (105, 'ARRUELA', 'UN', 1, 12, 0)",
-              "INSERT INTO ORVEK_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL,"
+              "INSERT INTO ORVEK_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, "
+              "CODIGO_MATERIAL,"
               " CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO,"
               " CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO) VALUES"
               " (17, 1, 105, 1, '2024-01-18', 'R6', 'S', 'REQ', 2, NULL, NULL, 1)"}) {

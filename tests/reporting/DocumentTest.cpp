@@ -10,11 +10,12 @@ using namespace reporting;
 namespace {
 
 // Pages wait on disk between layout and painting: every field of every kind must come back.
-TEST(DocumentTest, PagesComeBackAsTheyWereStoredWithTheirPageTextsWritten) {
+TEST(DocumentTest, PagesComeBackAsTheyWereStoredWithTheirPageTextsWritten)
+{
     QImage logo(4, 3, QImage::Format_ARGB32);
     logo.fill(Qt::red);
-    TextItem title = placeText(QRectF(1.5, 2.25, 80, 6), QStringLiteral("Movimentação"), makeFont(14, true), 0xff102030,
-                               Alignment::Right);
+    TextItem title = placeText(QRectF(1.5, 2.25, 80, 6), QStringLiteral("Movimentação"), makeFont(14, true),
+                               0xff102030, Alignment::Right);
     TextItem pageNo = placeText(QRectF(150, 280, 40, 4), QString(), makeFont(8));
     LineItem rule{QLineF(10, 20.5, 190, 21), 0.25, 0xff404040};
     RectItem shade{QRectF(5, 30, 100, 4.5), 0xffdddddd};
@@ -23,8 +24,9 @@ TEST(DocumentTest, PagesComeBackAsTheyWereStoredWithTheirPageTextsWritten) {
     Document document(QStringLiteral("Relatório"));
     for (int i = 0; i < 3; ++i) {
         document.addPage(Page{QSizeF(210, 297), {title, rule, shade, image, pageNo}},
-                         {{4, {[](int page, int count) { return QStringLiteral("%1/%2").arg(page).arg(count); },
-                               Alignment::Right}}});
+                         {{4,
+                           {[](int page, int count) { return QStringLiteral("%1/%2").arg(page).arg(count); },
+                            Alignment::Right}}});
     }
 
     ASSERT_EQ(document.pageCount(), 3);

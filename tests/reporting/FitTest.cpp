@@ -17,7 +17,8 @@ namespace {
 constexpr double kMmPerPoint = 25.4 / 72.0;
 const Margins kMargins{5, 5, 5, 5};
 
-TEST(TextFitTest, ALongTextStaysInItsBoxAndKeepsItsBaseline) {
+TEST(TextFitTest, ALongTextStaysInItsBoxAndKeepsItsBaseline)
+{
     const QRectF box(20, 10, 15, 4);
     const SharedFont font = makeFont(8);
     const TextItem reference = placeText(box, "1", font);
@@ -25,7 +26,7 @@ TEST(TextFitTest, ALongTextStaysInItsBoxAndKeepsItsBaseline) {
         const char* text;
         Alignment alignment;
         TextFit fit;
-        bool whole;  // printed as given
+        bool whole;   // printed as given
         double size;  // <0: smaller than 8 points
     } cases[] = {
         {"1.234,56", Alignment::Right, TextFit::Shrink, true, 8},
@@ -60,7 +61,8 @@ TEST(TextFitTest, ALongTextStaysInItsBoxAndKeepsItsBaseline) {
     }
 }
 
-TEST(TextFitTest, PageNumbersGrowLeftwardsAndStayOnThePaperOnEveryPage) {
+TEST(TextFitTest, PageNumbersGrowLeftwardsAndStayOnThePaperOnEveryPage)
+{
     // One row a page; the page text shares its line with a label on its left.
     Report report;
     report.paperSize = QSizeF(100, 40);
@@ -90,7 +92,8 @@ TEST(TextFitTest, PageNumbersGrowLeftwardsAndStayOnThePaperOnEveryPage) {
     }
 }
 
-TEST(LayoutCheckTest, FindsTextsPastTheirBoxThePaperOrOverAnother) {
+TEST(LayoutCheckTest, FindsTextsPastTheirBoxThePaperOrOverAnother)
+{
     const SharedFont font = makeFont(10);
     const auto at = [&](double left, double top, double boxWidth, const char* text) {
         TextItem item = placeText(QRectF(left, top, 200, 5), QString::fromUtf8(text), font);
@@ -104,10 +107,12 @@ TEST(LayoutCheckTest, FindsTextsPastTheirBoxThePaperOrOverAnother) {
     } cases[] = {
         {"clean", {at(10, 10, 40, "Und:"), at(22, 10, 40, "PAR"), at(10, 20, 40, "Und:PAR")}, {}},
         {"past its box", {at(10, 10, 5, "Saldo")}, {"Página 1: \"Saldo\" passa da sua caixa"}},
-        {"past the right margin", {at(90, 10, 50, "Página 358 de 358")},
+        {"past the right margin",
+         {at(90, 10, 50, "Página 358 de 358")},
          {"Página 1: \"Página 358 de 358\" passa da margem"}},
         {"past the bottom margin", {at(10, 78, 40, "Rodapé")}, {"Página 1: \"Rodapé\" passa da margem"}},
-        {"over its neighbour", {at(10, 10, 40, "Und:"), at(16, 10, 40, "PAR")},
+        {"over its neighbour",
+         {at(10, 10, 40, "Und:"), at(16, 10, 40, "PAR")},
          {"Página 1: \"PAR\" cobre \"Und:\""}},
         {"shrunk into a box far too small",
          {placeText(QRectF(10, 10, 8, 5), "Página 358 de 358", makeFont(8))},

@@ -14,23 +14,26 @@ namespace {
 
 class LayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        core::formatSettings() = core::FormatSettings::brazilian();
-    }
+    void SetUp() override { core::formatSettings() = core::FormatSettings::brazilian(); }
 
     // A label filling the band whose caption the band's handler writes from the current row.
-    void captionFromRow(Band& band, double height, std::function<QString(const Row&)> caption) {
+    void captionFromRow(Band& band, double height, std::function<QString(const Row&)> caption)
+    {
         band.height = height;
         Label& label = band.add<Label>(band.name + QStringLiteral("Label"), QRectF(0, 0, 80, height));
         band.beforePrint = [this, &label, caption] { label.caption = caption(report.row()); };
     }
 
-    static QString field(const Row& row, const char* name) { return row.value(QString::fromLatin1(name)).toString(); }
+    static QString field(const Row& row, const char* name)
+    {
+        return row.value(QString::fromLatin1(name)).toString();
+    }
 
     Report report;
 };
 
-std::vector<Variant> ints(std::initializer_list<int> values) {
+std::vector<Variant> ints(std::initializer_list<int> values)
+{
     std::vector<Variant> row;
     for (int v : values)
         row.push_back(Variant::fromInteger(v));
@@ -39,7 +42,8 @@ std::vector<Variant> ints(std::initializer_list<int> values) {
 
 // A small page: 100 x 80 mm, 5 mm margins, 10 mm page header and footer, so the body
 // runs from 15 to 65 mm and holds five 10 mm bands.
-void smallPage(Report& report) {
+void smallPage(Report& report)
+{
     report.paperSize = QSizeF(100, 80);
     report.margins = Margins{5, 5, 5, 5};
     report.pageHeader.height = 10;
@@ -51,15 +55,20 @@ void smallPage(Report& report) {
 constexpr double kBodyTop = 15.0;
 constexpr double kBodyBottom = 65.0;
 
-double bottomOf(const Primitive& p) {
-    if (const auto* t = std::get_if<TextItem>(&p)) return t->box.bottom();
-    if (const auto* r = std::get_if<RectItem>(&p)) return r->box.bottom();
-    if (const auto* l = std::get_if<LineItem>(&p)) return std::max(l->line.y1(), l->line.y2());
+double bottomOf(const Primitive& p)
+{
+    if (const auto* t = std::get_if<TextItem>(&p))
+        return t->box.bottom();
+    if (const auto* r = std::get_if<RectItem>(&p))
+        return r->box.bottom();
+    if (const auto* l = std::get_if<LineItem>(&p))
+        return std::max(l->line.y1(), l->line.y2());
     return std::get<ImageItem>(p).clip.bottom();
 }
 
 // Everything but the page footer's own text stays above the footer area.
-void expectFooterAreaFree(const Document& document) {
+void expectFooterAreaFree(const Document& document)
+{
     for (int i = 0; i < document.pageCount(); ++i) {
         const Page& page = document.page(i);
         const QString footer = QStringLiteral("Página %1 de %2").arg(i + 1).arg(document.pageCount());
@@ -74,17 +83,20 @@ void expectFooterAreaFree(const Document& document) {
     }
 }
 
-TEST_F(LayoutTest, NestedGroupsOpenAndCloseInOrderAndFootersSeeTheLastRowOfTheirGroup) {
-    MemoryCursor data({"WH", "MAT", "SEQ"},
-                      {ints({1, 10, 1}), ints({1, 10, 2}), ints({1, 11, 3}), ints({2, 11, 4}), ints({2, 12, 5})});
+TEST_F(LayoutTest, NestedGroupsOpenAndCloseInOrderAndFootersSeeTheLastRowOfTheirGroup)
+{
+    MemoryCursor data({"WH", "MAT", "SEQ"}, {ints({1, 10, 1}), ints({1, 10, 2}), ints({1, 11, 3}),
+                                             ints({2, 11, 4}), ints({2, 12, 5})});
     report.setData(&data);
     Group& warehouse = report.addGroup("warehouse", "WH");
     Group& material = report.addGroup("material", "mat");  // names match without regard to case
     captionFromRow(report.pageHeader, 5, [](const Row& r) { return "PH " + field(r, "SEQ"); });
     captionFromRow(warehouse.header, 5, [](const Row& r) { return "H1 " + field(r, "WH"); });
-    captionFromRow(warehouse.footer, 5, [](const Row& r) { return "F1 " + field(r, "WH") + "/" + field(r, "SEQ"); });
+    captionFromRow(warehouse.footer, 5,
+                   [](const Row& r) { return "F1 " + field(r, "WH") + "/" + field(r, "SEQ"); });
     captionFromRow(material.header, 5, [](const Row& r) { return "H2 " + field(r, "MAT"); });
-    captionFromRow(material.footer, 5, [](const Row& r) { return "F2 " + field(r, "MAT") + "/" + field(r, "SEQ"); });
+    captionFromRow(material.footer, 5,
+                   [](const Row& r) { return "F2 " + field(r, "MAT") + "/" + field(r, "SEQ"); });
     captionFromRow(report.detail, 5, [](const Row& r) { return "D " + field(r, "SEQ"); });
     captionFromRow(report.summary, 5, [](const Row& r) { return "S " + field(r, "SEQ"); });
     captionFromRow(report.pageFooter, 5, [](const Row& r) { return "PF " + field(r, "SEQ"); });
@@ -98,7 +110,8 @@ TEST_F(LayoutTest, NestedGroupsOpenAndCloseInOrderAndFootersSeeTheLastRowOfTheir
     EXPECT_TRUE(report.row().isEmpty());  // no row outside a run
 }
 
-TEST_F(LayoutTest, BandsStackDownThePageFromTheTopMargin) {
+TEST_F(LayoutTest, BandsStackDownThePageFromTheTopMargin)
+{
     MemoryCursor data({"SEQ"}, {ints({1}), ints({2})});
     report.setData(&data);
     report.margins = Margins{6.35, 6.35, 8.0, 6.35};
@@ -114,7 +127,8 @@ TEST_F(LayoutTest, BandsStackDownThePageFromTheTopMargin) {
     EXPECT_DOUBLE_EQ(findText(page, "2")->box.top(), 6.35 + 31.485 + 3.44);
 }
 
-TEST_F(LayoutTest, PagesBreakBeforeTheFooterAreaAndCountThemselves) {
+TEST_F(LayoutTest, PagesBreakBeforeTheFooterAreaAndCountThemselves)
+{
     smallPage(report);
     std::vector<std::vector<Variant>> rows;
     for (int i = 1; i <= 23; ++i)
@@ -133,32 +147,38 @@ TEST_F(LayoutTest, PagesBreakBeforeTheFooterAreaAndCountThemselves) {
     EXPECT_DOUBLE_EQ(findText(document.page(4), "D23")->box.top(), kBodyTop + 20);
     QStringList details;
     for (const QString& text : allTexts(document))
-        if (text.startsWith('D')) details << text;
+        if (text.startsWith('D'))
+            details << text;
     EXPECT_EQ(details.size(), 23);
     EXPECT_EQ(details.first(), "D1");
     EXPECT_EQ(details.last(), "D23");
 }
 
-TEST_F(LayoutTest, AGroupFooterThatDoesNotFitOpensTheNextPage) {
+TEST_F(LayoutTest, AGroupFooterThatDoesNotFitOpensTheNextPage)
+{
     smallPage(report);
     MemoryCursor data({"K", "SEQ"}, {ints({1, 1}), ints({1, 2}), ints({1, 3}), ints({1, 4}), ints({2, 5})});
     report.setData(&data);
     Group& group = report.addGroup("g", "K");
     captionFromRow(group.header, 10, [](const Row& r) { return "H" + field(r, "K"); });
-    captionFromRow(group.footer, 10, [](const Row& r) { return "F" + field(r, "K") + "/" + field(r, "SEQ"); });
+    captionFromRow(group.footer, 10,
+                   [](const Row& r) { return "F" + field(r, "K") + "/" + field(r, "SEQ"); });
     captionFromRow(report.detail, 10, [](const Row& r) { return "D" + field(r, "SEQ"); });
 
     const Document document = generate(report);
 
     // Header and four rows fill page 1; the footer of group 1 opens page 2.
     ASSERT_EQ(document.pageCount(), 2);
-    EXPECT_EQ(textStrings(document.page(0)), QStringList({"PH", "H1", "D1", "D2", "D3", "D4", "Página 1 de 2"}));
-    EXPECT_EQ(textStrings(document.page(1)), QStringList({"PH", "F1/4", "H2", "D5", "F2/5", "Página 2 de 2"}));
+    EXPECT_EQ(textStrings(document.page(0)),
+              QStringList({"PH", "H1", "D1", "D2", "D3", "D4", "Página 1 de 2"}));
+    EXPECT_EQ(textStrings(document.page(1)),
+              QStringList({"PH", "F1/4", "H2", "D5", "F2/5", "Página 2 de 2"}));
     EXPECT_DOUBLE_EQ(findText(document.page(1), "F1/4")->box.top(), kBodyTop);
     expectFooterAreaFree(document);
 }
 
-TEST_F(LayoutTest, AGroupHeaderRepeatsOnFollowingPagesOnlyWhenAsked) {
+TEST_F(LayoutTest, AGroupHeaderRepeatsOnFollowingPagesOnlyWhenAsked)
+{
     for (const bool repeat : {false, true}) {
         Report r;
         smallPage(r);
@@ -187,13 +207,13 @@ TEST_F(LayoutTest, AGroupHeaderRepeatsOnFollowingPagesOnlyWhenAsked) {
     }
 }
 
-TEST_F(LayoutTest, AMemoWrapsAtWordsKeepsEmptyLinesAndStretchesItsBand) {
+TEST_F(LayoutTest, AMemoWrapsAtWordsKeepsEmptyLinesAndStretchesItsBand)
+{
     const QString words = "o material chegou com a embalagem danificada e foi devolvido ao fornecedor";
-    MemoryCursor data({"TEXTO", "SEQ"},
-                      {{Variant::fromUString("um\n\ndois"), Variant::fromInteger(1)},
-                       {Variant::fromUString(words), Variant::fromInteger(2)},
-                       {Variant::fromUString(""), Variant::fromInteger(3)},
-                       {Variant::fromUString("fim"), Variant::fromInteger(4)}});
+    MemoryCursor data({"TEXTO", "SEQ"}, {{Variant::fromUString("um\n\ndois"), Variant::fromInteger(1)},
+                                         {Variant::fromUString(words), Variant::fromInteger(2)},
+                                         {Variant::fromUString(""), Variant::fromInteger(3)},
+                                         {Variant::fromUString("fim"), Variant::fromInteger(4)}});
     report.setData(&data);
     report.margins = Margins{0, 0, 0, 0};
     report.detail.height = 3.704;
@@ -228,7 +248,8 @@ TEST_F(LayoutTest, AMemoWrapsAtWordsKeepsEmptyLinesAndStretchesItsBand) {
     EXPECT_NEAR(findText(page, "4")->box.top(), findText(page, "3")->box.top() + std::max(3.704, step), 1e-9);
 }
 
-TEST_F(LayoutTest, AMemoLongerThanAPageContinuesOnTheNextPages) {
+TEST_F(LayoutTest, AMemoLongerThanAPageContinuesOnTheNextPages)
+{
     smallPage(report);
     QStringList lines;
     for (int i = 1; i <= 40; ++i)
@@ -247,7 +268,8 @@ TEST_F(LayoutTest, AMemoLongerThanAPageContinuesOnTheNextPages) {
     expectFooterAreaFree(document);
     QStringList printed;
     for (const QString& text : allTexts(document))
-        if (text.startsWith("linha")) printed << text;
+        if (text.startsWith("linha"))
+            printed << text;
     EXPECT_EQ(printed, lines);
     for (const Page& page : pagesOf(document))
         EXPECT_EQ(textStrings(page).first(), "PH");
@@ -266,7 +288,8 @@ struct FormatCase {
     QString expected;
 };
 
-TEST_F(LayoutTest, DataTextsApplyNumberAndDateMasksWithBrazilianSeparators) {
+TEST_F(LayoutTest, DataTextsApplyNumberAndDateMasksWithBrazilianSeparators)
+{
     const std::vector<FormatCase> cases = {
         {Variant::fromDouble(1234567.891), "#,0.00;-#,0.00", "1.234.567,89"},
         {Variant::fromDouble(-5), "#,0.00;-#,0.00", "-5,00"},
@@ -302,11 +325,13 @@ TEST_F(LayoutTest, DataTextsApplyNumberAndDateMasksWithBrazilianSeparators) {
     ASSERT_EQ(items.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(items[i]->text, cases[i].expected) << "case " << i;
-        EXPECT_NEAR(items[i]->origin.x() + items[i]->width, items[i]->box.right(), 1e-9) << "case " << i;  // right-aligned
+        EXPECT_NEAR(items[i]->origin.x() + items[i]->width, items[i]->box.right(), 1e-9)
+            << "case " << i;  // right-aligned
     }
 }
 
-TEST_F(LayoutTest, HandlersHideElementsAndBandsForOnePrinting) {
+TEST_F(LayoutTest, HandlersHideElementsAndBandsForOnePrinting)
+{
     std::vector<std::vector<Variant>> rows;
     for (int i = 1; i <= 6; ++i)
         rows.push_back(ints({i}));
@@ -325,12 +350,15 @@ TEST_F(LayoutTest, HandlersHideElementsAndBandsForOnePrinting) {
         shading.visible = phase == 2;
         report.detail.visible = report.row().value("SEQ").toInt() != 4;  // row 4 left out
     };
-    report.detail.afterPrint = [&] { phase = phase == 1 ? 2 : 1; ++afterPrints; };
+    report.detail.afterPrint = [&] {
+        phase = phase == 1 ? 2 : 1;
+        ++afterPrints;
+    };
 
     for (int run = 0; run < 2; ++run) {  // a second run starts from the same phase
         afterPrints = 0;
         const Document document = generate(report);
-    const Page& page = document.page(0);
+        const Page& page = document.page(0);
         EXPECT_EQ(textStrings(page), QStringList({"1", "2", "3", "5", "6"}));
         std::vector<double> shaded;
         for (const Primitive& p : page.items)
@@ -344,13 +372,16 @@ TEST_F(LayoutTest, HandlersHideElementsAndBandsForOnePrinting) {
     }
 }
 
-TEST_F(LayoutTest, SystemVariablesPrintTheRunsDateAndPageNumbers) {
+TEST_F(LayoutTest, SystemVariablesPrintTheRunsDateAndPageNumbers)
+{
     smallPage(report);
-    report.pageFooter.add<SystemVariable>("emitted", QRectF(0, 5, 40, 4)).kind = SystemVariable::Kind::PrintDate;
+    report.pageFooter.add<SystemVariable>("emitted", QRectF(0, 5, 40, 4)).kind =
+        SystemVariable::Kind::PrintDate;
     SystemVariable& stamp = report.pageFooter.add<SystemVariable>("stamp", QRectF(40, 5, 40, 4));
     stamp.kind = SystemVariable::Kind::PrintDateTime;
     stamp.displayFormat = "dd/mm/yyyy hh:nn:ss";
-    report.pageFooter.add<SystemVariable>("page", QRectF(80, 5, 10, 4)).kind = SystemVariable::Kind::PageNumber;
+    report.pageFooter.add<SystemVariable>("page", QRectF(80, 5, 10, 4)).kind =
+        SystemVariable::Kind::PageNumber;
     std::vector<std::vector<Variant>> rows(7, ints({1}));
     MemoryCursor data({"SEQ"}, rows);
     report.setData(&data);
@@ -368,7 +399,8 @@ TEST_F(LayoutTest, SystemVariablesPrintTheRunsDateAndPageNumbers) {
     EXPECT_EQ(progress, std::vector<int>({1, 2}));
 }
 
-TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres) {
+TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres)
+{
     report.orientation = Orientation::Landscape;
     report.margins = Margins{10, 10, 20, 10};
     report.pageHeader.height = 60;
@@ -408,8 +440,10 @@ TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres) {
     std::vector<LineItem> lines;
     std::vector<ImageItem> images;
     for (const Primitive& p : page.items) {
-        if (const auto* l = std::get_if<LineItem>(&p)) lines.push_back(*l);
-        if (const auto* m = std::get_if<ImageItem>(&p)) images.push_back(*m);
+        if (const auto* l = std::get_if<LineItem>(&p))
+            lines.push_back(*l);
+        if (const auto* m = std::get_if<ImageItem>(&p))
+            images.push_back(*m);
     }
     // An opaque label paints its background under its text.
     ASSERT_EQ(page.items.size(), 2 + 2 + cases.size());
@@ -428,7 +462,8 @@ TEST_F(LayoutTest, LinesImagesAndOrientationAreLaidOutInMillimetres) {
     }
 }
 
-TEST_F(LayoutTest, AFailingHandlerEndsTheRun) {
+TEST_F(LayoutTest, AFailingHandlerEndsTheRun)
+{
     MemoryCursor data({"SEQ"}, {ints({1}), ints({2})});
     report.setData(&data);
     report.detail.height = 5;
@@ -443,7 +478,8 @@ TEST_F(LayoutTest, AFailingHandlerEndsTheRun) {
     EXPECT_THROW(generate(report), core::Error);
 }
 
-TEST_F(LayoutTest, AReportWithoutRowsPrintsOnePageWithItsFrameAndSummary) {
+TEST_F(LayoutTest, AReportWithoutRowsPrintsOnePageWithItsFrameAndSummary)
+{
     smallPage(report);
     MemoryCursor data({"V"}, {});
     report.setData(&data);

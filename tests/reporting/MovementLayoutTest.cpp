@@ -74,10 +74,13 @@ protected:
             "UPDATE ORVEK_MAT.MATERIAL SET NOME = NOME || ' ' || NOME || ' ' || NOME",
             "UPDATE ORVEK_MAT.ALMOXARIFADO SET NOME = NOME || ' ' || NOME || ' ' || NOME,"
             " DESCRICAO = DESCRICAO || ' ' || DESCRICAO || ' ' || DESCRICAO",
-            "UPDATE ORVEK_MAT.FORNECEDOR SET RAZAO_SOCIAL = RAZAO_SOCIAL || ' ' || RAZAO_SOCIAL || ' ' || RAZAO_SOCIAL",
-            "UPDATE ORVEK_FIN.CLIENTE SET RAZAO_SOCIAL = RAZAO_SOCIAL || ' ' || RAZAO_SOCIAL || ' ' || RAZAO_SOCIAL",
+            "UPDATE ORVEK_MAT.FORNECEDOR SET RAZAO_SOCIAL = RAZAO_SOCIAL || ' ' || RAZAO_SOCIAL || ' ' || "
+            "RAZAO_SOCIAL",
+            "UPDATE ORVEK_FIN.CLIENTE SET RAZAO_SOCIAL = RAZAO_SOCIAL || ' ' || RAZAO_SOCIAL || ' ' || "
+            "RAZAO_SOCIAL",
             "UPDATE ORVEK_GER.OBJETO_CUSTO SET DESCRICAO = DESCRICAO || ' ' || DESCRICAO || ' ' || DESCRICAO",
-            "UPDATE ORVEK_MAT.TIPO_MOVIMENTACAO SET DESCRICAO = DESCRICAO || ' ' || DESCRICAO || ' ' || DESCRICAO",
+            "UPDATE ORVEK_MAT.TIPO_MOVIMENTACAO SET DESCRICAO = DESCRICAO || ' ' || DESCRICAO || ' ' || "
+            "DESCRICAO",
         };
         for (const char* sql : comandos) {
             dbe::Query q(sessao, QStringLiteral("Nomes"));
@@ -88,7 +91,7 @@ protected:
 
     struct Conferencia {
         int paginas = 0;
-        QStringList falhas;  // of every page
+        QStringList falhas;    // of every page
         bool cortado = false;  // some name had to be cut
     };
 

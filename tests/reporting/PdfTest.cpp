@@ -19,7 +19,8 @@ namespace {
 // A two-page list with accented labels, formatted figures and the page count.
 class PdfTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         core::formatSettings() = core::FormatSettings::brazilian();
         ASSERT_TRUE(dir.isValid());
         std::vector<std::vector<Variant>> rows;
@@ -52,7 +53,8 @@ protected:
     Document document;
 };
 
-TEST_F(PdfTest, APdfHoldsTheTextsAsTextWithEmbeddedFonts) {
+TEST_F(PdfTest, APdfHoldsTheTextsAsTextWithEmbeddedFonts)
+{
     ASSERT_EQ(document.pageCount(), 2);
     const QString file = dir.filePath("relatorio.pdf");
 
@@ -60,7 +62,7 @@ TEST_F(PdfTest, APdfHoldsTheTextsAsTextWithEmbeddedFonts) {
 
     const QString text = runTool("pdftotext", {"-layout", file, "-"});
     EXPECT_TRUE(text.contains("Movimentação de Materiais")) << text.toStdString();
-    EXPECT_TRUE(text.contains("60.030,00"));   // 60 x 1000,5
+    EXPECT_TRUE(text.contains("60.030,00"));  // 60 x 1000,5
     EXPECT_TRUE(text.contains("1.000,50"));
     EXPECT_TRUE(text.contains("Página 1 de 2"));
     EXPECT_TRUE(text.contains("Página 2 de 2"));
@@ -75,11 +77,14 @@ TEST_F(PdfTest, APdfHoldsTheTextsAsTextWithEmbeddedFonts) {
         EXPECT_EQ(columns.at(columns.size() - 5), "yes") << "not embedded: " << line.toStdString();
     }
     const QString info = runTool("pdfinfo", {file});
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))) << info.toStdString();
+    EXPECT_TRUE(
+        info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Relatório")));
 }
 
-TEST_F(PdfTest, ThePrinterPrintsTheChosenPageRange) {
+TEST_F(PdfTest, ThePrinterPrintsTheChosenPageRange)
+{
     const QString file = dir.filePath("impressao.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -95,7 +100,8 @@ TEST_F(PdfTest, ThePrinterPrintsTheChosenPageRange) {
     EXPECT_TRUE(runTool("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
-TEST_F(PdfTest, AnUnwritableFileIsReported) {
+TEST_F(PdfTest, AnUnwritableFileIsReported)
+{
     EXPECT_THROW(writePdf(document, dir.filePath("missing/dir/x.pdf")), core::Error);
 }
 

@@ -22,7 +22,8 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 // an image whose right half is transparent.
 class PdfWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir.isValid());
         QImage picture(8, 2, QImage::Format_ARGB32);
         for (int x = 0; x < 8; ++x)
@@ -52,7 +53,8 @@ struct Word {
     double left, top, right;  // mm
 };
 
-std::vector<Word> words(const QString& file) {
+std::vector<Word> words(const QString& file)
+{
     static const QRegularExpression pattern(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
     std::vector<Word> result;
@@ -65,7 +67,8 @@ std::vector<Word> words(const QString& file) {
     return result;
 }
 
-TEST_F(PdfWriterTest, TextsLandAtTheTopOfTheirBoxesAsAligned) {
+TEST_F(PdfWriterTest, TextsLandAtTheTopOfTheirBoxesAsAligned)
+{
     const std::vector<Word> found = words(file);
     ASSERT_EQ(found.size(), 3u);
     struct Case {
@@ -84,7 +87,8 @@ TEST_F(PdfWriterTest, TextsLandAtTheTopOfTheirBoxesAsAligned) {
     }
 }
 
-TEST_F(PdfWriterTest, EachFaceIsAnEmbeddedSubset) {
+TEST_F(PdfWriterTest, EachFaceIsAnEmbeddedSubset)
+{
     const QStringList fonts = runTool("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(fonts.size(), 2) << fonts.join('\n').toStdString();
     for (const QString& line : fonts) {
@@ -101,7 +105,8 @@ TEST_F(PdfWriterTest, EachFaceIsAnEmbeddedSubset) {
     }
 }
 
-TEST_F(PdfWriterTest, ShapesAndImagesArePaintedInPlace) {
+TEST_F(PdfWriterTest, ShapesAndImagesArePaintedInPlace)
+{
     runTool("pdftoppm", {"-r", "30", "-png", "-singlefile", file, dir.filePath("pagina")});
     const QImage image(dir.filePath("pagina.png"));
     ASSERT_FALSE(image.isNull());
@@ -113,8 +118,10 @@ TEST_F(PdfWriterTest, ShapesAndImagesArePaintedInPlace) {
         double x, y;
         QRgb color;
     };
-    const Case cases[] = {{"rectangle", 40, 115, 0xff0000}, {"line", 100, 160, 0x00ff00},
-                          {"opaque image half", 108, 115, 0x0000ff}, {"transparent image half", 172, 115, 0xffffff},
+    const Case cases[] = {{"rectangle", 40, 115, 0xff0000},
+                          {"line", 100, 160, 0x00ff00},
+                          {"opaque image half", 108, 115, 0x0000ff},
+                          {"transparent image half", 172, 115, 0xffffff},
                           {"paper", 100, 200, 0xffffff}};
     for (const Case& c : cases)
         EXPECT_EQ(at(c.x, c.y), c.color) << c.what;
@@ -124,7 +131,8 @@ TEST_F(PdfWriterTest, ShapesAndImagesArePaintedInPlace) {
 
 // The file is written beside and renamed over the target: a new one must still read as any
 // new file of the user does, and a rewritten one keep what its owner gave it.
-TEST_F(PdfWriterTest, ANewFileFollowsTheUmaskAndARewrittenOneKeepsItsPermissions) {
+TEST_F(PdfWriterTest, ANewFileFollowsTheUmaskAndARewrittenOneKeepsItsPermissions)
+{
     const auto mode = [](const QString& path) {
         struct stat info {};
         EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();

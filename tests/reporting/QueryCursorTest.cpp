@@ -19,16 +19,16 @@ namespace {
 // A report over an open query on a throwaway SQLite file, read buffered and streamed.
 class QueryCursorTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         core::formatSettings() = core::FormatSettings::brazilian();
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("movimentos.db");
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-        const char* schema =
-            "CREATE TABLE mov (almox INTEGER, data TEXT, quantidade REAL);"
-            "INSERT INTO mov VALUES (1, '2024-03-01', 1500.5), (1, '2024-03-02', -2),"
-            "                       (2, '2024-03-03', 7), (2, '2024-03-04', 1234567.891);";
+        const char* schema = "CREATE TABLE mov (almox INTEGER, data TEXT, quantidade REAL);"
+                             "INSERT INTO mov VALUES (1, '2024-03-01', 1500.5), (1, '2024-03-02', -2),"
+                             "                       (2, '2024-03-03', 7), (2, '2024-03-04', 1234567.891);";
         const int rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
         sqlite3_close(db);
         ASSERT_EQ(rc, SQLITE_OK);
@@ -41,7 +41,8 @@ protected:
     dbe::Database database{session};
 };
 
-TEST_P(QueryCursorTest, AReportWalksAnOpenQueryAndItsGroupFooterReadsTheGroupsLastRow) {
+TEST_P(QueryCursorTest, AReportWalksAnOpenQueryAndItsGroupFooterReadsTheGroupsLastRow)
+{
     dbe::Query query(session, "Data_Base");
     query.setText("SELECT almox, data, quantidade FROM mov ORDER BY almox, data");
     query.setUniDirectional(GetParam());

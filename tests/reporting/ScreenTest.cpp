@@ -16,11 +16,13 @@ namespace {
 
 constexpr double kPixelsPerMm = 20.0;
 
-TEST(ScreenTest, GlyphsLieWithinTheMeasuredAdvanceWhateverTheAlignment) {
+TEST(ScreenTest, GlyphsLieWithinTheMeasuredAdvanceWhateverTheAlignment)
+{
     const QRectF box(10, 5, 60, 6);
     const Alignment alignments[] = {Alignment::Left, Alignment::Center, Alignment::Right};
     for (const Alignment alignment : alignments) {
-        const TextItem item = placeText(box, QStringLiteral("Página 358 de 358"), makeFont(10), 0xff000000, alignment);
+        const TextItem item =
+            placeText(box, QStringLiteral("Página 358 de 358"), makeFont(10), 0xff000000, alignment);
         QImage image(qRound(80 * kPixelsPerMm), qRound(15 * kPixelsPerMm), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);

@@ -29,7 +29,8 @@ private:
 
 }  // namespace
 
-std::vector<const TextItem*> texts(const Page& page) {
+std::vector<const TextItem*> texts(const Page& page)
+{
     std::vector<const TextItem*> out;
     for (const Primitive& p : page.items) {
         if (const auto* t = std::get_if<TextItem>(&p))
@@ -38,28 +39,32 @@ std::vector<const TextItem*> texts(const Page& page) {
     return out;
 }
 
-QStringList textStrings(const Page& page) {
+QStringList textStrings(const Page& page)
+{
     QStringList out;
     for (const TextItem* t : texts(page))
         out << t->text;
     return out;
 }
 
-std::vector<Page> pagesOf(const Document& document) {
+std::vector<Page> pagesOf(const Document& document)
+{
     std::vector<Page> pages;
     for (int i = 0; i < document.pageCount(); ++i)
         pages.push_back(document.page(i));
     return pages;
 }
 
-QStringList allTexts(const Document& document) {
+QStringList allTexts(const Document& document)
+{
     QStringList out;
     for (const Page& page : pagesOf(document))
         out << textStrings(page);
     return out;
 }
 
-const TextItem* findText(const Page& page, const QString& text) {
+const TextItem* findText(const Page& page, const QString& text)
+{
     for (const TextItem* t : texts(page)) {
         if (t->text == text)
             return t;
@@ -67,7 +72,8 @@ const TextItem* findText(const Page& page, const QString& text) {
     return nullptr;
 }
 
-QString runTool(const QString& program, const QStringList& arguments) {
+QString runTool(const QString& program, const QStringList& arguments)
+{
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(60000);

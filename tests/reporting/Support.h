@@ -10,7 +10,8 @@
 #include <ostream>
 
 // Readable QString values in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
+inline void PrintTo(const QString& text, std::ostream* os)
+{
     *os << '"' << text.toStdString() << '"';
 }
 
@@ -20,7 +21,8 @@ namespace reporting::test {
 class MemoryCursor : public DataCursor {
 public:
     MemoryCursor(QStringList fields, std::vector<std::vector<core::Variant>> rows)
-        : fields_(std::move(fields)), rows_(std::move(rows)) {}
+        : fields_(std::move(fields)), rows_(std::move(rows))
+    {}
 
     void first() override { row_ = 0; }
     bool eof() const override { return row_ >= rows_.size(); }
@@ -45,7 +47,8 @@ QStringList allTexts(const Document& document);
 const TextItem* findText(const Page& page, const QString& text);
 
 template <class T>
-int countOf(const Page& page) {
+int countOf(const Page& page)
+{
     int n = 0;
     for (const Primitive& p : page.items)
         n += std::holds_alternative<T>(p) ? 1 : 0;

@@ -21,7 +21,8 @@ namespace {
 // A 5-page report (ten 25 mm rows a page... minus the header) shown in an 800 x 600 viewer.
 class ViewerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::vector<std::vector<Variant>> rows;
         for (int i = 1; i <= 50; ++i)
             rows.push_back({Variant::fromInteger(i)});
@@ -42,7 +43,8 @@ protected:
     Viewer viewer;
 };
 
-TEST_F(ViewerTest, GeneratingReportsProgressThenShowsThePageCountAndPageOne) {
+TEST_F(ViewerTest, GeneratingReportsProgressThenShowsThePageCountAndPageOne)
+{
     QStringList statuses;
     QObject::connect(&viewer, &Viewer::statusChanged, [&](const QString& s) { statuses << s; });
     QSignalSpy pages(&viewer, &Viewer::pageChanged);
@@ -59,7 +61,8 @@ TEST_F(ViewerTest, GeneratingReportsProgressThenShowsThePageCountAndPageOne) {
     EXPECT_EQ(viewer.absolutePageNo(), 1);
 }
 
-TEST_F(ViewerTest, NavigationMovesBetweenPagesAndClampsOutsideTheReport) {
+TEST_F(ViewerTest, NavigationMovesBetweenPagesAndClampsOutsideTheReport)
+{
     viewer.printToDevices();
     QSignalSpy pages(&viewer, &Viewer::pageChanged);
     struct Step {
@@ -67,10 +70,12 @@ TEST_F(ViewerTest, NavigationMovesBetweenPagesAndClampsOutsideTheReport) {
         int expected;
     };
     const std::vector<Step> steps = {
-        {[&] { viewer.nextPage(); }, 2},  {[&] { viewer.nextPage(); }, 3},  {[&] { viewer.priorPage(); }, 2},
-        {[&] { viewer.lastPage(); }, 5},  {[&] { viewer.nextPage(); }, 5},  {[&] { viewer.firstPage(); }, 1},
-        {[&] { viewer.priorPage(); }, 1}, {[&] { viewer.gotoPage(4); }, 4}, {[&] { viewer.gotoPage(99); }, 5},
-        {[&] { viewer.gotoPage(0); }, 1}, {[&] { viewer.gotoPage(-3); }, 1},
+        {[&] { viewer.nextPage(); }, 2},   {[&] { viewer.nextPage(); }, 3},
+        {[&] { viewer.priorPage(); }, 2},  {[&] { viewer.lastPage(); }, 5},
+        {[&] { viewer.nextPage(); }, 5},   {[&] { viewer.firstPage(); }, 1},
+        {[&] { viewer.priorPage(); }, 1},  {[&] { viewer.gotoPage(4); }, 4},
+        {[&] { viewer.gotoPage(99); }, 5}, {[&] { viewer.gotoPage(0); }, 1},
+        {[&] { viewer.gotoPage(-3); }, 1},
     };
     QList<int> expectedSignals;
     int current = 1;
@@ -88,7 +93,8 @@ TEST_F(ViewerTest, NavigationMovesBetweenPagesAndClampsOutsideTheReport) {
     EXPECT_EQ(received, expectedSignals);  // only real page changes are signalled
 }
 
-TEST_F(ViewerTest, ZoomSettingsFitThePageOrUseAPercentage) {
+TEST_F(ViewerTest, ZoomSettingsFitThePageOrUseAPercentage)
+{
     viewer.printToDevices();
     const QSize viewport = viewer.findChild<QScrollArea*>()->viewport()->size();
     const double room = viewport.width() - 2 * viewer.deadSpace();
@@ -116,7 +122,8 @@ TEST_F(ViewerTest, ZoomSettingsFitThePageOrUseAPercentage) {
     EXPECT_GT(viewer.pixelsPerMm(), pageWidthScale);  // page width follows the window
 }
 
-TEST_F(ViewerTest, ScrollStateReportsAndClampsThePageView) {
+TEST_F(ViewerTest, ScrollStateReportsAndClampsThePageView)
+{
     viewer.printToDevices();
     viewer.setZoomPercentage(100);
     QCoreApplication::processEvents();
@@ -146,7 +153,8 @@ TEST_F(ViewerTest, ScrollStateReportsAndClampsThePageView) {
     EXPECT_EQ(horizontal.position(), horizontal.range() - horizontal.visibleSize());
 }
 
-TEST_F(ViewerTest, AFailedGenerationKeepsThePagesShown) {
+TEST_F(ViewerTest, AFailedGenerationKeepsThePagesShown)
+{
     viewer.printToDevices();
     viewer.gotoPage(3);
     report.detail.beforePrint = [] { throw core::DatabaseError("ORA-00942"); };
@@ -159,7 +167,8 @@ TEST_F(ViewerTest, AFailedGenerationKeepsThePagesShown) {
     EXPECT_THROW(empty.printToDevices(), core::Error);  // no report given
 }
 
-TEST_F(ViewerTest, PrintOffersThePageRangeOfTheReport) {
+TEST_F(ViewerTest, PrintOffersThePageRangeOfTheReport)
+{
     viewer.printToDevices();
     bool offered = false;
     QTimer::singleShot(0, [&] {

@@ -18,13 +18,15 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::unique_ptr<dbe::Connection> open(const QString& path) {
+std::unique_ptr<dbe::Connection> open(const QString& path)
+{
     dbe::ParamList params;
     params.setValue(QStringLiteral("SERVER NAME"), path);
     return dbe::driver(QStringLiteral("SQLITE")).connect(params);
 }
 
-QString openingError(const QString& path) {
+QString openingError(const QString& path)
+{
     try {
         open(path);
     } catch (const core::DatabaseError& e) {
@@ -33,7 +35,8 @@ QString openingError(const QString& path) {
     return {};
 }
 
-TEST(TruncatedFile, ReadingOnGivesAnErrorNotACrash) {
+TEST(TruncatedFile, ReadingOnGivesAnErrorNotACrash)
+{
     ServerFile file;
     {
         Db db(file.path());
@@ -44,7 +47,8 @@ TEST(TruncatedFile, ReadingOnGivesAnErrorNotACrash) {
     }
     Db reader(file.path());
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(reader.handle(), "SELECT length(x) FROM grande", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(reader.handle(), "SELECT length(x) FROM grande", -1, &statement, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     QFile raw(file.path());
     ASSERT_TRUE(raw.resize(raw.size() / 4));
@@ -58,7 +62,8 @@ TEST(TruncatedFile, ReadingOnGivesAnErrorNotACrash) {
 // Another program's write transaction, held in a thread for the given time.
 class Writer {
 public:
-    Writer(const QString& path, std::chrono::milliseconds hold) : db_(path) {
+    Writer(const QString& path, std::chrono::milliseconds hold) : db_(path)
+    {
         db_.exec("PRAGMA journal_mode = DELETE");
         db_.exec("BEGIN EXCLUSIVE");
         thread_ = std::thread([this, hold] {
@@ -75,7 +80,8 @@ private:
     std::thread thread_;
 };
 
-TEST(BusyDatabase, OpeningWaitsForAWriterLikeAnyStatement) {
+TEST(BusyDatabase, OpeningWaitsForAWriterLikeAnyStatement)
+{
     ServerFile file;
     Writer writer(file.path(), std::chrono::milliseconds(1500));
     const auto connection = open(file.path());
@@ -85,14 +91,17 @@ TEST(BusyDatabase, OpeningWaitsForAWriterLikeAnyStatement) {
     EXPECT_EQ(statement->column(0).toInt64(), 0);
 }
 
-TEST(BusyDatabase, AWriterThatOutlastsTheWaitIsToldInTheUsersWords) {
+TEST(BusyDatabase, AWriterThatOutlastsTheWaitIsToldInTheUsersWords)
+{
     ServerFile file;
     Writer writer(file.path(), std::chrono::milliseconds(5600));
     const QString error = openingError(file.path());
-    EXPECT_EQ(error, QStringLiteral("O banco de dados %1 está em uso por outro usuário. Tente novamente.").arg(file.path()));
+    EXPECT_EQ(error, QStringLiteral("O banco de dados %1 está em uso por outro usuário. Tente novamente.")
+                         .arg(file.path()));
 }
 
-TEST(OpeningFails, WithTheReasonAndNotSqlitesMachinery) {
+TEST(OpeningFails, WithTheReasonAndNotSqlitesMachinery)
+{
     ServerFile file;
     QFile raw(file.path());
     ASSERT_TRUE(raw.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -16,7 +16,8 @@ TEST(ErrorMessage, KnownPatternsAndDefault)
     } cases[] = {
         {"UNIQUE constraint failed: orvek_fis__empresa.codigo_empresa",
          "Registro já cadastrado: a informação não pode ser duplicada."},
-        {"Erro 19: foreign key CONSTRAINT failed", "Operação não permitida: o registro está relacionado a outras informações."},
+        {"Erro 19: foreign key CONSTRAINT failed",
+         "Operação não permitida: o registro está relacionado a outras informações."},
         {"invalid number: '1,2,3'", "Número inválido."},
         {"role not enabled: invalid password for role 'ORVEK_USER'",
          "Não foi possível habilitar a função de acesso do sistema."},
@@ -28,7 +29,8 @@ TEST(ErrorMessage, KnownPatternsAndDefault)
 
     // A real failure of the server, translated.
     db.exec("INSERT INTO orvek_fis__empresa (codigo_empresa, razao_social) VALUES (1, 'Alfa')");
-    const std::string raw = db.error("INSERT INTO orvek_fis__empresa (codigo_empresa, razao_social) VALUES (1, 'B')");
+    const std::string raw =
+        db.error("INSERT INTO orvek_fis__empresa (codigo_empresa, razao_social) VALUES (1, 'B')");
     EXPECT_EQ(db.value(kMensagem, {QString::fromStdString(raw)}).toString(),
               "Registro já cadastrado: a informação não pode ser duplicada.");
 }

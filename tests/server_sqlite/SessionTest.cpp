@@ -50,8 +50,9 @@ TEST_F(Session, ValueListConvertsTextWithTheSessionSettings)
         const std::string where = std::string(c.sql) + " '" + c.text + "'";
         if (!c.stored.isValid()) {
             const std::string error = db.error(c.sql, {1, c.text});
-            EXPECT_TRUE(error.find("invalid number") != std::string::npos ||
-                        error.find("invalid date") != std::string::npos) << where << ": " << error;
+            EXPECT_TRUE(error.find("invalid number") != std::string::npos
+                        || error.find("invalid date") != std::string::npos)
+                << where << ": " << error;
             EXPECT_EQ(db.value(kCountKey1).toInt(), 0) << where << ": the row must not be added";
             continue;
         }
@@ -65,9 +66,12 @@ TEST_F(Session, ValueListKeepsTextAndBlankIsNull)
 {
     a.exec("INSERT INTO orvek__clausula_in ( CHAVE , CARACTER ) VALUES ( ?1 , ?2 )", {2, "1,5 x"});
     a.exec(kInsertNumero, {2, ""});
-    EXPECT_EQ(a.value("SELECT caracter FROM orvek__clausula_in WHERE caracter IS NOT NULL").toString(), "1,5 x");
+    EXPECT_EQ(a.value("SELECT caracter FROM orvek__clausula_in WHERE caracter IS NOT NULL").toString(),
+              "1,5 x");
     EXPECT_EQ(a.value("SELECT count(*) FROM orvek__clausula_in WHERE chave = 2 AND numero IS NULL"
-                      " AND caracter IS NULL").toInt(), 1);
+                      " AND caracter IS NULL")
+                  .toInt(),
+              1);
 }
 
 TEST_F(Session, HandOverRowsArePerConnectionAndLikeIsCaseSensitive)
@@ -113,7 +117,8 @@ TEST(CreateDatabase, KeepsNoClearPasswordAndRefusesAnExistingFile)
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_FALSE(raw.readAll().contains(file.rolePassword().toUtf8()));
     EXPECT_THROW(orvek::server::createSqliteDatabase(file.path(), QStringLiteral("X")), core::Error);
-    EXPECT_THROW(orvek::server::createSqliteDatabase(file.path() + QStringLiteral(".novo"), QString()), core::Error);
+    EXPECT_THROW(orvek::server::createSqliteDatabase(file.path() + QStringLiteral(".novo"), QString()),
+                 core::Error);
     EXPECT_FALSE(QFile::exists(file.path() + QStringLiteral(".novo")));
 }
 

@@ -51,12 +51,19 @@ int Db::run(const char* sql, std::initializer_list<QVariant> params, QVariant* f
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         if (firstRow && first) {
             switch (sqlite3_column_type(s, 0)) {
-            case SQLITE_INTEGER: *first = QVariant(qlonglong(sqlite3_column_int64(s, 0))); break;
-            case SQLITE_FLOAT: *first = QVariant(sqlite3_column_double(s, 0)); break;
-            case SQLITE_TEXT:
-                *first = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+            case SQLITE_INTEGER:
+                *first = QVariant(qlonglong(sqlite3_column_int64(s, 0)));
                 break;
-            default: *first = QVariant(); break;
+            case SQLITE_FLOAT:
+                *first = QVariant(sqlite3_column_double(s, 0));
+                break;
+            case SQLITE_TEXT:
+                *first =
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+                break;
+            default:
+                *first = QVariant();
+                break;
             }
         }
         firstRow = false;

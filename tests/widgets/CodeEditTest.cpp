@@ -1,5 +1,5 @@
-#include "EditInWindow.h"
 #include "widgets/CodeEdit.h"
+#include "EditInWindow.h"
 
 #include <QTest>
 
@@ -28,7 +28,7 @@ TEST_F(CodeEditTest, TypingTakesDigitsAndALeadingMinus)
         const char* typed;
         const char* whileFocused;  // what the edit holds before it is left
         int value;
-        const char* shown;         // after leaving
+        const char* shown;  // after leaving
     } cases[] = {
         {"123", "123", 123, "123"},
         {"-45", "-45", -45, "-45"},

@@ -1,5 +1,5 @@
-#include "EditInWindow.h"
 #include "widgets/DateEdit.h"
+#include "EditInWindow.h"
 
 #include <QTest>
 
@@ -90,8 +90,8 @@ TEST_F(DateEditTest, TypedDatesAreKeptOnlyWhenComplete)
         {"31122025", core::DateTime::fromDate(2025, 12, 31), "31/12/2025"},
         {"29022023", before, "10/01/2024"},  // no such day: the last value stays
         {"32012024", before, "10/01/2024"},
-        {"0102", before, "10/01/2024"},      // incomplete
-        {"010220", before, "10/01/2024"},    // two-digit year
+        {"0102", before, "10/01/2024"},    // incomplete
+        {"010220", before, "10/01/2024"},  // two-digit year
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -1,8 +1,8 @@
+#include "widgets/MessageBox.h"
 #include "ModalHelper.h"
 #include "core/Application.h"
 #include "core/Errors.h"
 #include "widgets/ErrorBox.h"
-#include "widgets/MessageBox.h"
 
 #include <QMessageBox>
 #include <QTest>

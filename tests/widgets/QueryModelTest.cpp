@@ -1,9 +1,9 @@
+#include "widgets/QueryModel.h"
 #include "ModalHelper.h"
 #include "dbe/Database.h"
 #include "dbe/Query.h"
 #include "dbe/Session.h"
 #include "widgets/DataGrid.h"
-#include "widgets/QueryModel.h"
 
 #include <QColor>
 #include <QFile>
@@ -83,8 +83,9 @@ TEST_F(QueryModelTest, DataGridMovesItsColumnCursor)
 TEST_F(QueryModelTest, LongResultsReachTheViewABatchAtATime)
 {
     run(QStringLiteral("create table n (i integer)"));
-    run(QStringLiteral("insert into n with recursive c(i) as (select 1 union all select i + 1 from c where i < 1000) "
-                       "select i from c"));
+    run(QStringLiteral(
+        "insert into n with recursive c(i) as (select 1 union all select i + 1 from c where i < 1000) "
+        "select i from c"));
     query.setText(QStringLiteral("select i from n order by i"));
     query.open();
     widgets::QueryModel model(query);

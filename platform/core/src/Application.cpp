@@ -8,14 +8,16 @@ namespace core {
 
 namespace {
 
-void printError(const char* message) noexcept {
+void printError(const char* message) noexcept
+{
     std::fprintf(stderr, "%s\n", message);
 }
 
 // Runs one handler (stderr when there is none); whatever it throws stays here. When it
 // fails, the fallback gets the error followed by the failure.
 void runHandler(const Application::ErrorHandler& handler, const Application::ErrorHandler& fallback,
-                QObject* sender, const Error& error) noexcept {
+                QObject* sender, const Error& error) noexcept
+{
     try {
         if (handler)
             handler(sender, error);
@@ -34,20 +36,24 @@ void runHandler(const Application::ErrorHandler& handler, const Application::Err
 
 }  // namespace
 
-Application& Application::instance() {
+Application& Application::instance()
+{
     static Application application;
     return application;
 }
 
-void Application::setErrorHandler(ErrorHandler handler) {
+void Application::setErrorHandler(ErrorHandler handler)
+{
     handler_ = std::move(handler);
 }
 
-void Application::setDefaultErrorHandler(ErrorHandler handler) {
+void Application::setDefaultErrorHandler(ErrorHandler handler)
+{
     defaultHandler_ = std::move(handler);
 }
 
-void Application::handleCurrentException(QObject* sender) noexcept {
+void Application::handleCurrentException(QObject* sender) noexcept
+{
     if (!std::current_exception())
         return;
     try {
@@ -64,7 +70,8 @@ void Application::handleCurrentException(QObject* sender) noexcept {
     }
 }
 
-void Application::dispatch(QObject* sender, const Error& error) noexcept {
+void Application::dispatch(QObject* sender, const Error& error) noexcept
+{
     if (!handler_) {
         runHandler(defaultHandler_, {}, sender, error);
         return;
@@ -83,23 +90,27 @@ void Application::dispatch(QObject* sender, const Error& error) noexcept {
     handling_ = false;
 }
 
-void Application::handleOne(QObject* sender, const Error& error) noexcept {
+void Application::handleOne(QObject* sender, const Error& error) noexcept
+{
     // A copy: the handler may be replaced while it runs (a window it shows runs events).
     const ErrorHandler handler = handler_ ? handler_ : defaultHandler_;
     runHandler(handler, defaultHandler_, sender, error);
 }
 
-void Application::processMessages() {
+void Application::processMessages()
+{
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-void Application::own(QObject* object) {
+void Application::own(QObject* object)
+{
     if (object)
         owned_.emplace_back(object);
 }
 
-void Application::release(QObject* object) {
+void Application::release(QObject* object)
+{
     const auto it = std::find(owned_.begin(), owned_.end(), object);
     if (object == nullptr || it == owned_.end())
         return;
@@ -107,7 +118,8 @@ void Application::release(QObject* object) {
     delete object;
 }
 
-void Application::freeOwned() {
+void Application::freeOwned()
+{
     // Taken out first: a destructor that reaches back here finds an empty list.
     std::vector<QPointer<QObject>> objects;
     objects.swap(owned_);

@@ -10,16 +10,21 @@ namespace core {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
-qsizetype digitsFrom(const QString& text, qsizetype i) {
+qsizetype digitsFrom(const QString& text, qsizetype i)
+{
     qsizetype n = 0;
     while (i + n < text.size() && isDigit(text[i + n]))
         ++n;
     return n;
 }
 
-std::optional<long long> parseInteger(const QString& text) {
+std::optional<long long> parseInteger(const QString& text)
+{
     const QString t = trimControl(text);
     const bool sign = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'));
     const qsizetype start = sign ? 1 : 0;
@@ -34,16 +39,19 @@ std::optional<long long> parseInteger(const QString& text) {
     return value;
 }
 
-[[noreturn]] void notInteger(const QString& text) {
+[[noreturn]] void notInteger(const QString& text)
+{
     throw ConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
 }
 
-[[noreturn]] void notNumber(const QString& text) {
+[[noreturn]] void notNumber(const QString& text)
+{
     throw ConvertError(QStringLiteral("'%1' não é um valor numérico válido").arg(text));
 }
 
 // [sign] digits [separator digits] [E [sign] digits], at least one mantissa digit.
-bool isFloatText(const QString& t, QChar decimalSeparator) {
+bool isFloatText(const QString& t, QChar decimalSeparator)
+{
     qsizetype i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         ++i;
@@ -69,7 +77,8 @@ bool isFloatText(const QString& t, QChar decimalSeparator) {
 }
 
 // A year of two digits falls within fifty years of the current one.
-int fullYear(int year, qsizetype digits) {
+int fullYear(int year, qsizetype digits)
+{
     if (digits != 2)
         return year;
     const int pivot = QDate::currentDate().year() - 50;
@@ -78,7 +87,8 @@ int fullYear(int year, qsizetype digits) {
 }
 
 // The d, m and y fields in the order the short date format writes them.
-QString fieldOrder(const QString& shortDateFormat) {
+QString fieldOrder(const QString& shortDateFormat)
+{
     QString order;
     for (const QChar c : shortDateFormat) {
         const QChar lower = c.toLower();
@@ -89,7 +99,8 @@ QString fieldOrder(const QString& shortDateFormat) {
     return order.size() == 3 ? order : QStringLiteral("dmy");
 }
 
-std::optional<QDate> parseDate(const QString& t, const FormatSettings& fs) {
+std::optional<QDate> parseDate(const QString& t, const FormatSettings& fs)
+{
     const QStringList parts = t.split(fs.dateSeparator);
     const QString order = fieldOrder(fs.shortDateFormat);
     if (parts.size() != 3)
@@ -98,8 +109,8 @@ std::optional<QDate> parseDate(const QString& t, const FormatSettings& fs) {
     for (int i = 0; i < 3; ++i) {
         const QString& part = parts[i];
         const bool isYear = order[i] == QLatin1Char('y');
-        const bool sizeOk = isYear ? part.size() == 2 || part.size() == 4
-                                   : part.size() == 1 || part.size() == 2;
+        const bool sizeOk =
+            isYear ? part.size() == 2 || part.size() == 4 : part.size() == 1 || part.size() == 2;
         if (!sizeOk || digitsFrom(part, 0) != part.size())
             return std::nullopt;
         const int value = part.toInt();
@@ -115,7 +126,8 @@ std::optional<QDate> parseDate(const QString& t, const FormatSettings& fs) {
 }
 
 // h:n or h:n:s, each field of one or two digits.
-std::optional<QTime> parseTime(const QString& t, const FormatSettings& fs) {
+std::optional<QTime> parseTime(const QString& t, const FormatSettings& fs)
+{
     const QStringList parts = t.split(fs.timeSeparator);
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
@@ -132,26 +144,30 @@ std::optional<QTime> parseTime(const QString& t, const FormatSettings& fs) {
 
 }  // namespace
 
-int strToInt(const QString& text) {
+int strToInt(const QString& text)
+{
     const auto value = parseInteger(text);
     if (!value || *value < INT_MIN || *value > INT_MAX)
         notInteger(text);
     return static_cast<int>(*value);
 }
 
-long long strToInt64(const QString& text) {
+long long strToInt64(const QString& text)
+{
     const auto value = parseInteger(text);
     if (!value)
         notInteger(text);
     return *value;
 }
 
-int strToIntDef(const QString& text, int fallback) {
+int strToIntDef(const QString& text, int fallback)
+{
     const auto value = parseInteger(text);
     return value && *value >= INT_MIN && *value <= INT_MAX ? static_cast<int>(*value) : fallback;
 }
 
-double strToFloat(const QString& text, const FormatSettings& fs) {
+double strToFloat(const QString& text, const FormatSettings& fs)
+{
     QString t = trimControl(text);
     if (!isFloatText(t, fs.decimalSeparator))
         notNumber(text);
@@ -166,18 +182,21 @@ double strToFloat(const QString& text, const FormatSettings& fs) {
     return value;
 }
 
-DateTime strToDate(const QString& text, const FormatSettings& fs) {
+DateTime strToDate(const QString& text, const FormatSettings& fs)
+{
     const auto date = parseDate(trimControl(text), fs);
     if (!date)
         throw ConvertError(QStringLiteral("'%1' não é uma data válida").arg(text));
     return DateTime::fromDate(*date);
 }
 
-DateTime strToDateTime(const QString& text, const FormatSettings& fs) {
+DateTime strToDateTime(const QString& text, const FormatSettings& fs)
+{
     const QString t = trimControl(text);
     const qsizetype blank = t.indexOf(QLatin1Char(' '));
     const auto date = parseDate(blank < 0 ? t : t.left(blank), fs);
-    const auto time = blank < 0 ? std::optional<QTime>(QTime(0, 0)) : parseTime(trimControl(t.mid(blank)), fs);
+    const auto time =
+        blank < 0 ? std::optional<QTime>(QTime(0, 0)) : parseTime(trimControl(t.mid(blank)), fs);
     if (!date || !time)
         throw ConvertError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
     return DateTime::fromDateTime(*date, *time);

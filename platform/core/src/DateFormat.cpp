@@ -5,7 +5,8 @@ namespace core {
 namespace {
 
 // Appends value in decimal, zero-padded to width: a report formats a date on every row.
-void appendPadded(QString& out, int value, int width) {
+void appendPadded(QString& out, int value, int width)
+{
     if (value < 0) {
         out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
         return;
@@ -22,18 +23,20 @@ void appendPadded(QString& out, int value, int width) {
         out += QLatin1Char(digits[--count]);
 }
 
-QString nameAt(const QStringList& names, int index) {
+QString nameAt(const QStringList& names, int index)
+{
     return index >= 0 && index < names.size() ? names[index] : QString();
 }
 
 class DateWriter {
 public:
-    DateWriter(DateTime value, const FormatSettings& fs)
-        : date_(value.date()), time_(value.time()), fs_(fs) {}
+    DateWriter(DateTime value, const FormatSettings& fs) : date_(value.date()), time_(value.time()), fs_(fs)
+    {}
 
     bool valid() const { return date_.isValid(); }
 
-    void write(const QString& mask) {
+    void write(const QString& mask)
+    {
         QChar lastLetter;  // 'm' right after an hour token means minutes
         for (qsizetype i = 0; i < mask.size();) {
             const QChar c = mask[i];
@@ -49,7 +52,8 @@ public:
             if (lower.isLetter())
                 while (i + run < mask.size() && mask[i + run].toLower() == lower)
                     ++run;
-            token(lower, QStringView(mask).mid(i, run), static_cast<int>(run), lastLetter == QLatin1Char('h'));
+            token(lower, QStringView(mask).mid(i, run), static_cast<int>(run),
+                  lastLetter == QLatin1Char('h'));
             if (lower.isLetter())
                 lastLetter = lower;
             i += run;
@@ -59,7 +63,8 @@ public:
     const QString& text() const { return out_; }
 
 private:
-    void token(QChar lower, QStringView original, int run, bool afterHour) {
+    void token(QChar lower, QStringView original, int run, bool afterHour)
+    {
         switch (lower.unicode()) {
         case 'd':
             if (run <= 2)
@@ -116,7 +121,8 @@ private:
 
 }  // namespace
 
-QString formatDateTime(const QString& mask, DateTime value, const FormatSettings& fs) {
+QString formatDateTime(const QString& mask, DateTime value, const FormatSettings& fs)
+{
     DateWriter writer(value, fs);
     if (!writer.valid())
         return {};
@@ -124,12 +130,14 @@ QString formatDateTime(const QString& mask, DateTime value, const FormatSettings
     return writer.text();
 }
 
-QString dateToStr(DateTime value, const FormatSettings& fs) {
+QString dateToStr(DateTime value, const FormatSettings& fs)
+{
     return formatDateTime(fs.shortDateFormat, value, fs);
 }
 
 // The time is left out at midnight, as the short form of a date-time reads.
-QString dateTimeToStr(DateTime value, const FormatSettings& fs) {
+QString dateTimeToStr(DateTime value, const FormatSettings& fs)
+{
     return formatDateTime(QStringLiteral("c"), value, fs);
 }
 

@@ -6,7 +6,8 @@ Error::Error(QString message) : message_(std::move(message)), utf8_(message_.toU
 
 Abort::Abort() : Error(QString()) {}
 
-void quietAbort() {
+void quietAbort()
+{
     throw Abort();
 }
 

@@ -6,7 +6,8 @@ namespace {
 
 // Turns a Qt date pattern ("dd/MM/yyyy", "M/d/yy") into the d/m/y mask the
 // conversions use, with '/' standing for the locale's separator.
-QString shortDateMask(const QString& qtPattern, QChar* separator) {
+QString shortDateMask(const QString& qtPattern, QChar* separator)
+{
     QString mask;
     for (const QChar c : qtPattern) {
         if (c == QLatin1Char('d') || c == QLatin1Char('y'))
@@ -23,14 +24,16 @@ QString shortDateMask(const QString& qtPattern, QChar* separator) {
     return mask;
 }
 
-QChar firstSeparator(const QString& qtPattern) {
+QChar firstSeparator(const QString& qtPattern)
+{
     for (const QChar c : qtPattern)
         if (!c.isLetter() && !c.isSpace())
             return c;
     return {};
 }
 
-QStringList names(const QLocale& locale, int count, bool months, QLocale::FormatType format) {
+QStringList names(const QLocale& locale, int count, bool months, QLocale::FormatType format)
+{
     QStringList list;
     for (int i = 1; i <= count; ++i) {
         if (months)
@@ -43,11 +46,13 @@ QStringList names(const QLocale& locale, int count, bool months, QLocale::Format
 
 }  // namespace
 
-FormatSettings FormatSettings::brazilian() {
+FormatSettings FormatSettings::brazilian()
+{
     return FormatSettings{};
 }
 
-FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
+FormatSettings FormatSettings::fromLocale(const QLocale& locale)
+{
     FormatSettings fs;
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
@@ -72,7 +77,8 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     return fs;
 }
 
-FormatSettings& formatSettings() {
+FormatSettings& formatSettings()
+{
     static FormatSettings settings = [] {
         const QLocale system = QLocale::system();
         return system.language() == QLocale::C ? FormatSettings::brazilian()

@@ -9,7 +9,8 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 
 // Reads exactly `count` decimal digits at `pos`.
-bool digits(const QString& s, int pos, int count, int& out) {
+bool digits(const QString& s, int pos, int count, int& out)
+{
     if (pos + count > s.size())
         return false;
     out = 0;
@@ -22,13 +23,15 @@ bool digits(const QString& s, int pos, int count, int& out) {
     return true;
 }
 
-QChar charAt(const QString& s, int pos) {
+QChar charAt(const QString& s, int pos)
+{
     return pos < s.size() ? s.at(pos) : QChar();
 }
 
 }  // namespace
 
-bool parseIso(const QString& text, DateTime& out) {
+bool parseIso(const QString& text, DateTime& out)
+{
     int year = 0, month = 0, day = 0;
     if (!digits(text, 0, 4, year) || charAt(text, 4) != u'-' || !digits(text, 5, 2, month)
         || charAt(text, 7) != u'-' || !digits(text, 8, 2, day))

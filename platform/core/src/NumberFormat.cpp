@@ -1,5 +1,5 @@
-#include "core/Format.h"
 #include "GeneralFloat.h"
+#include "core/Format.h"
 
 #include <QHash>
 
@@ -20,15 +20,14 @@ namespace {
 struct Decimal {
     std::string integer;   // no leading zeros; empty for zero
     std::string fraction;  // exactly `decimals` digits
-    bool isZero() const {
-        return integer.empty() && fraction.find_first_not_of('0') == std::string::npos;
-    }
+    bool isZero() const { return integer.empty() && fraction.find_first_not_of('0') == std::string::npos; }
 };
 
-Decimal roundedDecimal(double value, int decimals) {
+Decimal roundedDecimal(double value, int decimals)
+{
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
     const std::string text(buffer, result.ptr);
     const auto point = text.find('.');
     std::string integer = text.substr(0, point);
@@ -62,13 +61,14 @@ struct Item {
 // One section of a mask, read once: placeholders and literals in order.
 struct Section {
     std::vector<Item> items;
-    int integerPlaces = 0;   // placeholders before the point
+    int integerPlaces = 0;  // placeholders before the point
     int minIntegerDigits = 0;
-    int decimals = 0;        // placeholders after the point
+    int decimals = 0;  // placeholders after the point
     int minDecimals = 0;
     bool grouping = false;
 
-    explicit Section(const QString& mask) {
+    explicit Section(const QString& mask)
+    {
         bool afterPoint = false;
         int firstRequired = -1;
         for (qsizetype i = 0; i < mask.size(); ++i) {
@@ -104,7 +104,8 @@ struct Section {
     }
 };
 
-QStringList splitSections(const QString& mask) {
+QStringList splitSections(const QString& mask)
+{
     QStringList sections{QString()};
     QChar quote;
     for (const QChar c : mask) {
@@ -124,7 +125,8 @@ QStringList splitSections(const QString& mask) {
 
 // Writes the number into the section's layout: the first integer placeholder takes
 // every digit beyond the placeholders, literals stay where the mask puts them.
-QString render(const Section& section, const Decimal& number, bool minus, const FormatSettings& fs) {
+QString render(const Section& section, const Decimal& number, bool minus, const FormatSettings& fs)
+{
     std::string integer = number.integer;
     if (static_cast<int>(integer.size()) < section.minIntegerDigits)
         integer.insert(0, section.minIntegerDigits - integer.size(), '0');
@@ -181,7 +183,8 @@ QString render(const Section& section, const Decimal& number, bool minus, const 
 
 }  // namespace
 
-QString generalFloat(double value, int precision, const FormatSettings& fs) {
+QString generalFloat(double value, int precision, const FormatSettings& fs)
+{
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -224,7 +227,8 @@ namespace {
 // A mask read once: its positive, negative and zero sections (an empty one falls back to
 // the first).
 struct ParsedMask {
-    explicit ParsedMask(const QString& mask) {
+    explicit ParsedMask(const QString& mask)
+    {
         const QStringList texts = splitSections(mask);
         auto sectionAt = [&](int index) {
             return index < texts.size() && !texts[index].isEmpty() ? texts[index] : texts[0];
@@ -238,7 +242,8 @@ struct ParsedMask {
 };
 
 // Reports format the same few masks row after row.
-const ParsedMask& parsedMask(const QString& mask) {
+const ParsedMask& parsedMask(const QString& mask)
+{
     thread_local QHash<QString, std::shared_ptr<const ParsedMask>> cache;
     if (const auto found = cache.constFind(mask); found != cache.cend())
         return **found;
@@ -249,7 +254,8 @@ const ParsedMask& parsedMask(const QString& mask) {
 
 }  // namespace
 
-QString formatFloat(const QString& mask, double value, const FormatSettings& fs) {
+QString formatFloat(const QString& mask, double value, const FormatSettings& fs)
+{
     if (mask.isEmpty() || !std::isfinite(value))
         return floatToStr(value, fs);
 
@@ -266,11 +272,13 @@ QString formatFloat(const QString& mask, double value, const FormatSettings& fs)
     return render(*chosen, number, minus, fs);
 }
 
-QString intToStr(long long value) {
+QString intToStr(long long value)
+{
     return QString::number(value);
 }
 
-QString floatToStr(double value, const FormatSettings& fs) {
+QString floatToStr(double value, const FormatSettings& fs)
+{
     return generalFloat(value, 15, fs);
 }
 

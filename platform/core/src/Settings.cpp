@@ -10,7 +10,8 @@ namespace {
 
 // "orvek", "mat/pg host" -> "ORVEK_MAT_PG_HOST": letters upper-cased, anything
 // outside A-Z, 0-9 and '_' written as '_'.
-QString environmentName(const QString& application, const QString& key) {
+QString environmentName(const QString& application, const QString& key)
+{
     QString name = application + QLatin1Char('_') + key;
     for (QChar& c : name) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -25,8 +26,10 @@ QString environmentName(const QString& application, const QString& key) {
 
 Settings::Settings(QString application) : application_(std::move(application)) {}
 
-QString Settings::filePath() const {
-    const QString configured = qEnvironmentVariable(environmentName(application_, QStringLiteral("CONFIG")).toLocal8Bit().constData());
+QString Settings::filePath() const
+{
+    const QString configured = qEnvironmentVariable(
+        environmentName(application_, QStringLiteral("CONFIG")).toLocal8Bit().constData());
     if (!configured.isEmpty())
         return configured;
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -35,7 +38,8 @@ QString Settings::filePath() const {
     return base + QLatin1Char('/') + application_ + QLatin1Char('/') + application_ + QStringLiteral(".conf");
 }
 
-QString Settings::value(const QString& key, const QString& fallback) const {
+QString Settings::value(const QString& key, const QString& fallback) const
+{
     const QByteArray variable = environmentName(application_, key).toLocal8Bit();
     if (qEnvironmentVariableIsSet(variable.constData()))
         return qEnvironmentVariable(variable.constData());

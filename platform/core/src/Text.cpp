@@ -2,7 +2,8 @@
 
 namespace core {
 
-QString upperAscii(const QString& text) {
+QString upperAscii(const QString& text)
+{
     QString out = text;
     for (QChar& c : out)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -10,7 +11,8 @@ QString upperAscii(const QString& text) {
     return out;
 }
 
-QString lowerAscii(const QString& text) {
+QString lowerAscii(const QString& text)
+{
     QString out = text;
     for (QChar& c : out)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -18,7 +20,8 @@ QString lowerAscii(const QString& text) {
     return out;
 }
 
-QString trimControl(const QString& text) {
+QString trimControl(const QString& text)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 32)

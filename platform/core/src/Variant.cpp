@@ -1,8 +1,8 @@
 #include "core/Variant.h"
 
+#include "GeneralFloat.h"
 #include "core/Errors.h"
 #include "core/Format.h"
-#include "GeneralFloat.h"
 
 #include <cmath>
 #include <limits>
@@ -12,51 +12,75 @@ namespace core {
 namespace {
 
 // A by-reference value converts as the value it refers to.
-std::uint16_t kindOf(std::uint16_t type) {
+std::uint16_t kindOf(std::uint16_t type)
+{
     return type & ~varByRef;
 }
 
-QString typeName(std::uint16_t type) {
+QString typeName(std::uint16_t type)
+{
     if (type & varArray)
         return QStringLiteral("Array");
     switch (type) {
-    case varEmpty: return QStringLiteral("Empty");
-    case varNull: return QStringLiteral("Null");
-    case varSmallint: return QStringLiteral("Smallint");
-    case varInteger: return QStringLiteral("Integer");
-    case varSingle: return QStringLiteral("Single");
-    case varDouble: return QStringLiteral("Double");
-    case varCurrency: return QStringLiteral("Currency");
-    case varDate: return QStringLiteral("Date");
-    case varOleStr: return QStringLiteral("OleStr");
-    case varBoolean: return QStringLiteral("Boolean");
-    case varShortInt: return QStringLiteral("ShortInt");
-    case varByte: return QStringLiteral("Byte");
-    case varWord: return QStringLiteral("Word");
-    case varLongWord: return QStringLiteral("LongWord");
-    case varInt64: return QStringLiteral("Int64");
-    case varUInt64: return QStringLiteral("UInt64");
-    case varString: return QStringLiteral("String");
-    case varUString: return QStringLiteral("UnicodeString");
-    default: return QString::number(type);
+    case varEmpty:
+        return QStringLiteral("Empty");
+    case varNull:
+        return QStringLiteral("Null");
+    case varSmallint:
+        return QStringLiteral("Smallint");
+    case varInteger:
+        return QStringLiteral("Integer");
+    case varSingle:
+        return QStringLiteral("Single");
+    case varDouble:
+        return QStringLiteral("Double");
+    case varCurrency:
+        return QStringLiteral("Currency");
+    case varDate:
+        return QStringLiteral("Date");
+    case varOleStr:
+        return QStringLiteral("OleStr");
+    case varBoolean:
+        return QStringLiteral("Boolean");
+    case varShortInt:
+        return QStringLiteral("ShortInt");
+    case varByte:
+        return QStringLiteral("Byte");
+    case varWord:
+        return QStringLiteral("Word");
+    case varLongWord:
+        return QStringLiteral("LongWord");
+    case varInt64:
+        return QStringLiteral("Int64");
+    case varUInt64:
+        return QStringLiteral("UInt64");
+    case varString:
+        return QStringLiteral("String");
+    case varUString:
+        return QStringLiteral("UnicodeString");
+    default:
+        return QString::number(type);
     }
 }
 
-[[noreturn]] void cannotConvert(std::uint16_t from, std::uint16_t to) {
+[[noreturn]] void cannotConvert(std::uint16_t from, std::uint16_t to)
+{
     throw ConvertError(QStringLiteral("Não foi possível converter variante do tipo (%1) para o tipo (%2)")
                            .arg(typeName(from), typeName(to)));
 }
 
-[[noreturn]] void overflow(std::uint16_t from, std::uint16_t to) {
+[[noreturn]] void overflow(std::uint16_t from, std::uint16_t to)
+{
     throw ConvertError(QStringLiteral("Estouro ao converter variante do tipo (%1) para o tipo (%2)")
                            .arg(typeName(from), typeName(to)));
 }
 
-QString currencyText(Currency value) {
+QString currencyText(Currency value)
+{
     const bool negative = value.scaled < 0;
     // Magnitude as unsigned: the most negative value has no positive counterpart.
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.scaled)
-                                             : static_cast<std::uint64_t>(value.scaled);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value.scaled) : static_cast<std::uint64_t>(value.scaled);
     QString text = QString::number(magnitude / 10000);
     QString fraction = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
     while (fraction.endsWith(QLatin1Char('0')))
@@ -67,7 +91,8 @@ QString currencyText(Currency value) {
 }
 
 // Rounds half to even, as the variant conversions of floating point to integer do.
-std::int64_t roundToInt64(double value, std::uint16_t from) {
+std::int64_t roundToInt64(double value, std::uint16_t from)
+{
     const double rounded = std::nearbyint(value);
     if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
         overflow(from, varInt64);
@@ -76,46 +101,102 @@ std::int64_t roundToInt64(double value, std::uint16_t from) {
 
 }  // namespace
 
-Currency Currency::fromDouble(double value) {
+Currency Currency::fromDouble(double value)
+{
     const double scaled = value * 10000.0;
     if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0))
         overflow(varDouble, varCurrency);
     return Currency{std::llround(scaled)};
 }
 
-Variant Variant::null() { return Variant(varNull, std::monostate{}); }
-Variant Variant::fromSmallint(std::int16_t v) { return Variant(varSmallint, std::int64_t{v}); }
-Variant Variant::fromInteger(std::int32_t v) { return Variant(varInteger, std::int64_t{v}); }
-Variant Variant::fromSingle(float v) { return Variant(varSingle, double{v}); }
-Variant Variant::fromDouble(double v) { return Variant(varDouble, v); }
-Variant Variant::fromCurrency(Currency v) { return Variant(varCurrency, v); }
-Variant Variant::fromDate(DateTime v) { return Variant(varDate, v); }
-Variant Variant::fromOleStr(const QString& v) { return Variant(varOleStr, v); }
-Variant Variant::fromBoolean(bool v) { return Variant(varBoolean, v); }
-Variant Variant::fromShortInt(std::int8_t v) { return Variant(varShortInt, std::int64_t{v}); }
-Variant Variant::fromByte(std::uint8_t v) { return Variant(varByte, std::int64_t{v}); }
-Variant Variant::fromWord(std::uint16_t v) { return Variant(varWord, std::int64_t{v}); }
-Variant Variant::fromLongWord(std::uint32_t v) { return Variant(varLongWord, std::int64_t{v}); }
-Variant Variant::fromInt64(std::int64_t v) { return Variant(varInt64, v); }
-Variant Variant::fromUInt64(std::uint64_t v) { return Variant(varUInt64, v); }
-Variant Variant::fromString(const QString& v) { return Variant(varString, v); }
-Variant Variant::fromUString(const QString& v) { return Variant(varUString, v); }
+Variant Variant::null()
+{
+    return Variant(varNull, std::monostate{});
+}
+Variant Variant::fromSmallint(std::int16_t v)
+{
+    return Variant(varSmallint, std::int64_t{v});
+}
+Variant Variant::fromInteger(std::int32_t v)
+{
+    return Variant(varInteger, std::int64_t{v});
+}
+Variant Variant::fromSingle(float v)
+{
+    return Variant(varSingle, double{v});
+}
+Variant Variant::fromDouble(double v)
+{
+    return Variant(varDouble, v);
+}
+Variant Variant::fromCurrency(Currency v)
+{
+    return Variant(varCurrency, v);
+}
+Variant Variant::fromDate(DateTime v)
+{
+    return Variant(varDate, v);
+}
+Variant Variant::fromOleStr(const QString& v)
+{
+    return Variant(varOleStr, v);
+}
+Variant Variant::fromBoolean(bool v)
+{
+    return Variant(varBoolean, v);
+}
+Variant Variant::fromShortInt(std::int8_t v)
+{
+    return Variant(varShortInt, std::int64_t{v});
+}
+Variant Variant::fromByte(std::uint8_t v)
+{
+    return Variant(varByte, std::int64_t{v});
+}
+Variant Variant::fromWord(std::uint16_t v)
+{
+    return Variant(varWord, std::int64_t{v});
+}
+Variant Variant::fromLongWord(std::uint32_t v)
+{
+    return Variant(varLongWord, std::int64_t{v});
+}
+Variant Variant::fromInt64(std::int64_t v)
+{
+    return Variant(varInt64, v);
+}
+Variant Variant::fromUInt64(std::uint64_t v)
+{
+    return Variant(varUInt64, v);
+}
+Variant Variant::fromString(const QString& v)
+{
+    return Variant(varString, v);
+}
+Variant Variant::fromUString(const QString& v)
+{
+    return Variant(varUString, v);
+}
 
-Variant Variant::withFlags(std::uint16_t flags) const {
+Variant Variant::withFlags(std::uint16_t flags) const
+{
     return Variant(static_cast<std::uint16_t>(type_ | flags), value_);
 }
 
-bool Variant::isText() const {
+bool Variant::isText() const
+{
     const std::uint16_t kind = kindOf(type_);
     return kind == varOleStr || kind == varString || kind == varUString;
 }
 
-bool Variant::isNumeric() const {
+bool Variant::isNumeric() const
+{
     const std::uint16_t kind = kindOf(type_);
     return (kind >= varSmallint && kind <= varCurrency) || (kind >= varShortInt && kind <= varUInt64);
 }
 
-QString Variant::toString() const {
+QString Variant::toString() const
+{
     const std::uint16_t kind = kindOf(type_);
     if (kind & varArray)
         cannotConvert(type_, varUString);
@@ -142,14 +223,16 @@ QString Variant::toString() const {
     }
 }
 
-std::int32_t Variant::toInt() const {
+std::int32_t Variant::toInt() const
+{
     const std::int64_t value = toInt64();
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         overflow(type_, varInteger);
     return static_cast<std::int32_t>(value);
 }
 
-std::int64_t Variant::toInt64() const {
+std::int64_t Variant::toInt64() const
+{
     const std::uint16_t kind = kindOf(type_);
     if (kind & varArray)
         cannotConvert(type_, varInt64);
@@ -179,7 +262,8 @@ std::int64_t Variant::toInt64() const {
     }
 }
 
-double Variant::toDouble() const {
+double Variant::toDouble() const
+{
     const std::uint16_t kind = kindOf(type_);
     if (kind & varArray)
         cannotConvert(type_, varDouble);
@@ -205,7 +289,8 @@ double Variant::toDouble() const {
     }
 }
 
-DateTime Variant::toDateTime() const {
+DateTime Variant::toDateTime() const
+{
     const std::uint16_t kind = kindOf(type_);
     if (kind == varDate)
         return std::get<DateTime>(value_);
@@ -216,7 +301,8 @@ DateTime Variant::toDateTime() const {
     return DateTime(toDouble());
 }
 
-bool Variant::toBool() const {
+bool Variant::toBool() const
+{
     const std::uint16_t kind = kindOf(type_);
     if (kind == varBoolean)
         return std::get<bool>(value_);
@@ -230,7 +316,8 @@ bool Variant::toBool() const {
     try {
         return strToFloat(text) != 0.0;
     } catch (const ConvertError&) {
-        throw ConvertError(QStringLiteral("'%1' não é um valor booleano válido").arg(std::get<QString>(value_)));
+        throw ConvertError(
+            QStringLiteral("'%1' não é um valor booleano válido").arg(std::get<QString>(value_)));
     }
 }
 

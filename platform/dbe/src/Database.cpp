@@ -1,23 +1,26 @@
 #include "dbe/Database.h"
 
+#include "core/Errors.h"
 #include "dbe/Query.h"
 #include "dbe/Session.h"
-#include "core/Errors.h"
 
 #include <algorithm>
 
 namespace dbe {
 
 Handle::Handle(Session& session, std::unique_ptr<Connection> connection)
-    : session_(&session), connection_(std::move(connection)) {}
+    : session_(&session), connection_(std::move(connection))
+{}
 
 Database::Database() : Database(Session::defaultSession()) {}
 
-Database::Database(Session& session) : session_(&session) {
+Database::Database(Session& session) : session_(&session)
+{
     session_->add(this);
 }
 
-Database::~Database() {
+Database::~Database()
+{
     close();
     // Queries that still name this component look it up again at their next run.
     for (Query* q : queries_)
@@ -25,11 +28,13 @@ Database::~Database() {
     session_->remove(this);
 }
 
-void Database::setDatabaseName(const QString& name) {
+void Database::setDatabaseName(const QString& name)
+{
     databaseName_ = name;
 }
 
-void Database::open() {
+void Database::open()
+{
     if (connected())
         return;
     const Target target = Target::parse(params_.value(QStringLiteral("SERVER NAME")));
@@ -42,7 +47,8 @@ void Database::open() {
         afterConnect(*this);
 }
 
-void Database::close() {
+void Database::close()
+{
     closeDataSets();
     // Preparations belong to the connection that is going away.
     for (Query* q : queries_)
@@ -51,12 +57,14 @@ void Database::close() {
     owned_.reset();
 }
 
-void Database::closeDataSets() {
+void Database::closeDataSets()
+{
     for (Query* q : queries_)
         q->close();
 }
 
-void Database::setHandle(Handle* handle) {
+void Database::setHandle(Handle* handle)
+{
     if (handle != nullptr && handle == handle_)
         return;
     close();
@@ -67,18 +75,21 @@ void Database::setHandle(Handle* handle) {
     handle_ = handle;
 }
 
-Connection& Database::connection() {
+Connection& Database::connection()
+{
     if (!connected())
         open();
     return handle_->connection();
 }
 
-void Database::attach(Query* q) {
+void Database::attach(Query* q)
+{
     if (std::find(queries_.begin(), queries_.end(), q) == queries_.end())
         queries_.push_back(q);
 }
 
-void Database::detach(Query* q) {
+void Database::detach(Query* q)
+{
     queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end());
 }
 

@@ -7,7 +7,8 @@
 
 namespace dbe {
 
-void Connection::executeTogether(const std::vector<Statement*>& statements) {
+void Connection::executeTogether(const std::vector<Statement*>& statements)
+{
     try {
         for (Statement* s : statements)
             s->execute();
@@ -22,19 +23,22 @@ namespace {
 
 class Registry {
 public:
-    Registry() {
+    Registry()
+    {
         drivers_.push_back(makeSqliteDriver());
         drivers_.push_back(makePostgresDriver());
     }
 
-    Driver* find(const QString& name) const {
+    Driver* find(const QString& name) const
+    {
         for (const auto& d : drivers_)
             if (d->name().compare(name, Qt::CaseInsensitive) == 0)
                 return d.get();
         return nullptr;
     }
 
-    void add(std::unique_ptr<Driver> driver) {
+    void add(std::unique_ptr<Driver> driver)
+    {
         for (auto& d : drivers_)
             if (d->name().compare(driver->name(), Qt::CaseInsensitive) == 0) {
                 d = std::move(driver);
@@ -47,24 +51,28 @@ private:
     std::vector<std::unique_ptr<Driver>> drivers_;
 };
 
-Registry& registry() {
+Registry& registry()
+{
     static Registry r;
     return r;
 }
 
 }  // namespace
 
-Driver& driver(const QString& name) {
+Driver& driver(const QString& name)
+{
     if (Driver* d = registry().find(name))
         return *d;
     throw core::DatabaseError(QStringLiteral("Driver desconhecido: %1").arg(name));
 }
 
-void registerDriver(std::unique_ptr<Driver> driver) {
+void registerDriver(std::unique_ptr<Driver> driver)
+{
     registry().add(std::move(driver));
 }
 
-Target Target::parse(const QString& spec) {
+Target Target::parse(const QString& spec)
+{
     const qsizetype colon = spec.indexOf(u':');
     const QString scheme = colon < 0 ? QString() : spec.left(colon);
     const QString rest = colon < 0 ? QString() : spec.mid(colon + 1);
@@ -73,8 +81,8 @@ Target Target::parse(const QString& spec) {
     if (scheme.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("POSTGRESQL"), rest};
     // The target is not echoed: a connection string may carry a password.
-    throw core::Error(QStringLiteral(
-        "Servidor de banco de dados inválido: use sqlite:ARQUIVO ou postgresql:CONEXAO"));
+    throw core::Error(
+        QStringLiteral("Servidor de banco de dados inválido: use sqlite:ARQUIVO ou postgresql:CONEXAO"));
 }
 
 }  // namespace dbe

@@ -4,7 +4,8 @@
 
 namespace dbe {
 
-QStringList splitLines(const QString& text) {
+QStringList splitLines(const QString& text)
+{
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = text.split(lineBreak);
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -12,7 +13,8 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-QString joinLines(const QStringList& lines) {
+QString joinLines(const QStringList& lines)
+{
     QString out;
     for (const QString& line : lines)
         out += line + QStringLiteral("\r\n");

@@ -7,13 +7,15 @@ namespace dbe {
 namespace {
 
 // The name part of a NAME=VALUE line; a line without '=' is all name.
-QStringView nameOf(const QString& line) {
+QStringView nameOf(const QString& line)
+{
     const qsizetype eq = line.indexOf(u'=');
     return eq < 0 ? QStringView(line) : QStringView(line).left(eq);
 }
 
 // The first line whose name matches without regard to case; -1 if none.
-qsizetype indexOfName(const QStringList& lines, const QString& name) {
+qsizetype indexOfName(const QStringList& lines, const QString& name)
+{
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (nameOf(lines.at(i)).compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -22,15 +24,18 @@ qsizetype indexOfName(const QStringList& lines, const QString& name) {
 
 }  // namespace
 
-ParamList ParamList::fromText(const QString& text) {
+ParamList ParamList::fromText(const QString& text)
+{
     return ParamList(splitLines(text));
 }
 
-QString ParamList::text() const {
+QString ParamList::text() const
+{
     return joinLines(lines_);
 }
 
-QString ParamList::value(const QString& name) const {
+QString ParamList::value(const QString& name) const
+{
     const qsizetype i = indexOfName(lines_, name);
     if (i < 0)
         return {};
@@ -38,11 +43,13 @@ QString ParamList::value(const QString& name) const {
     return eq < 0 ? QString() : lines_.at(i).mid(eq + 1);
 }
 
-bool ParamList::contains(const QString& name) const {
+bool ParamList::contains(const QString& name) const
+{
     return indexOfName(lines_, name) >= 0;
 }
 
-void ParamList::setValue(const QString& name, const QString& value) {
+void ParamList::setValue(const QString& name, const QString& value)
+{
     const QString line = name + u'=' + value;
     const qsizetype i = indexOfName(lines_, name);
     if (i < 0)

@@ -33,7 +33,8 @@ private:
     Statement& s_;
 };
 
-[[noreturn]] void unsupportedWhenUniDirectional() {
+[[noreturn]] void unsupportedWhenUniDirectional()
+{
     throw core::DatabaseError(QStringLiteral("Operação não permitida em consulta unidirecional"));
 }
 
@@ -41,50 +42,57 @@ private:
 
 // ---- Field ----
 
-const Value& Field::value() const {
+const Value& Field::value() const
+{
     return query_->current(index_);
 }
 
-int Field::asInteger() const {
+int Field::asInteger() const
+{
     const Value& v = value();
     if (v.type() == ValueType::Float || v.type() == ValueType::Currency) {
         const double d = v.toDouble();
         if (d != std::trunc(d))
-            throw core::ConvertError(
-                QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+            throw core::ConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
     }
     const long long n = v.toInt64();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw core::ConvertError(
-            QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
+        throw core::ConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(v.toString()));
     return static_cast<int>(n);
 }
 
-long long Field::asLargeInt() const {
+long long Field::asLargeInt() const
+{
     return value().toInt64();
 }
 
-double Field::asFloat() const {
+double Field::asFloat() const
+{
     return value().toDouble();
 }
 
-core::DateTime Field::asDateTime() const {
+core::DateTime Field::asDateTime() const
+{
     return value().toDateTime();
 }
 
-QString Field::asString() const {
+QString Field::asString() const
+{
     return value().toString();
 }
 
-core::Variant Field::asVariant() const {
+core::Variant Field::asVariant() const
+{
     return value().toVariant();
 }
 
-QByteArray Field::asBlob() const {
+QByteArray Field::asBlob() const
+{
     return value().toBlob();
 }
 
-void Field::setValue(const Value& v) {
+void Field::setValue(const Value& v)
+{
     query_->setValueAt(query_->row_, index_, v);
 }
 
@@ -93,21 +101,25 @@ void Field::setValue(const Value& v) {
 Query::Query(QString databaseName) : Query(Session::defaultSession(), std::move(databaseName)) {}
 
 Query::Query(Session& session, QString databaseName)
-    : session_(&session), databaseName_(std::move(databaseName)) {}
+    : session_(&session), databaseName_(std::move(databaseName))
+{}
 
-Query::~Query() {
+Query::~Query()
+{
     close();
     unprepare();
     if (database_)
         database_->detach(this);
 }
 
-void Query::setDatabaseName(const QString& name) {
+void Query::setDatabaseName(const QString& name)
+{
     close();
     databaseName_ = name;
 }
 
-void Query::setLines(const QStringList& lines) {
+void Query::setLines(const QStringList& lines)
+{
     if (lines == lines_)
         return;
     close();
@@ -115,25 +127,30 @@ void Query::setLines(const QStringList& lines) {
     rebuildParams();
 }
 
-void Query::addLine(const QString& line) {
+void Query::addLine(const QString& line)
+{
     QStringList lines = lines_;
     lines.append(line);
     setLines(lines);
 }
 
-void Query::clear() {
+void Query::clear()
+{
     setLines({});
 }
 
-QString Query::text() const {
+QString Query::text() const
+{
     return joinLines(lines_);
 }
 
-void Query::setText(const QString& text) {
+void Query::setText(const QString& text)
+{
     setLines(splitLines(text));
 }
 
-void Query::rebuildParams() {
+void Query::rebuildParams()
+{
     std::vector<Param> fresh;
     for (const QString& name : dialect::scanParameters(text())) {
         Param p(name);
@@ -144,20 +161,23 @@ void Query::rebuildParams() {
     params_ = std::move(fresh);
 }
 
-Param* Query::findParam(const QString& name) {
+Param* Query::findParam(const QString& name)
+{
     for (Param& p : params_)
         if (p.name().compare(name, Qt::CaseInsensitive) == 0)
             return &p;
     return nullptr;
 }
 
-Param& Query::paramByName(const QString& name) {
+Param& Query::paramByName(const QString& name)
+{
     if (Param* p = findParam(name))
         return *p;
     throw core::DatabaseError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
 }
 
-QStringList Query::paramNames() const {
+QStringList Query::paramNames() const
+{
     QStringList names;
     for (const Param& p : params_)
         names.append(p.name());
@@ -166,7 +186,8 @@ QStringList Query::paramNames() const {
 
 // ---- Query: preparation and execution ----
 
-Database& Query::attachDatabase() {
+Database& Query::attachDatabase()
+{
     Database& db = session_->database(databaseName_);
     if (&db != database_) {
         unprepare();
@@ -178,7 +199,8 @@ Database& Query::attachDatabase() {
     return db;
 }
 
-void Query::prepareIfNeeded(Connection& connection) {
+void Query::prepareIfNeeded(Connection& connection)
+{
     // Lines share their data until changed, so an unchanged text compares in constant time.
     if (!prepared_.empty() && preparedOn_ == &connection && preparedLines_ == lines_)
         return;
@@ -202,35 +224,40 @@ void Query::prepareIfNeeded(Connection& connection) {
     preparedLines_ = lines_;
 }
 
-void Query::unprepare() {
+void Query::unprepare()
+{
     prepared_.clear();
     preparedOn_ = nullptr;
     preparedLines_.clear();
 }
 
-void Query::bindAll(Prepared& p) {
+void Query::bindAll(Prepared& p)
+{
     for (int i = 0; i < p.parameters.size(); ++i) {
         const Param* param = findParam(p.parameters.at(i));
         if (!param || !param->bound())
-            throw core::DatabaseError(QStringLiteral("Parâmetro '%1' sem valor")
-                                          .arg(param ? param->name() : p.parameters.at(i)));
+            throw core::DatabaseError(
+                QStringLiteral("Parâmetro '%1' sem valor").arg(param ? param->name() : p.parameters.at(i)));
         p.statement->bind(i + 1, param->value());
     }
 }
 
-void Query::bindEvery() {
+void Query::bindEvery()
+{
     // All values go in before anything runs, so a missing one stops the whole text.
     for (auto& p : prepared_)
         bindAll(*p);
 }
 
-void Query::run(Prepared& p) {
+void Query::run(Prepared& p)
+{
     ResetOnExit reset(*p.statement);
     p.statement->execute();
     rowsAffected_ += p.statement->rowsAffected();
 }
 
-void Query::execSql() {
+void Query::execSql()
+{
     close();
     Connection& connection = attachDatabase().connection();
     prepareIfNeeded(connection);
@@ -240,7 +267,8 @@ void Query::execSql() {
         run(*p);
 }
 
-void Query::open() {
+void Query::open()
+{
     if (active_)
         return;
     try {
@@ -253,7 +281,8 @@ void Query::open() {
     }
 }
 
-void openTogether(std::initializer_list<Query*> queries) {
+void openTogether(std::initializer_list<Query*> queries)
+{
     std::vector<Query*> pending;
     for (Query* q : queries)
         if (!q->active() && std::find(pending.begin(), pending.end(), q) == pending.end())
@@ -283,7 +312,8 @@ void openTogether(std::initializer_list<Query*> queries) {
 
 // The connection of queries that can go to the server together; null when one of them
 // streams, holds a block or uses another connection.
-Connection* Query::sharedConnection(const std::vector<Query*>& queries) {
+Connection* Query::sharedConnection(const std::vector<Query*>& queries)
+{
     if (queries.size() < 2)
         return nullptr;
     Connection* connection = queries.front()->preparedOn_;
@@ -293,7 +323,8 @@ Connection* Query::sharedConnection(const std::vector<Query*>& queries) {
     return connection;
 }
 
-void Query::startOpen() {
+void Query::startOpen()
+{
     if (beforeOpen)
         beforeOpen(*this);
     Connection& connection = attachDatabase().connection();
@@ -302,7 +333,8 @@ void Query::startOpen() {
     rowsAffected_ = 0;
 }
 
-void Query::runStatements() {
+void Query::runStatements()
+{
     for (size_t i = 0; i + 1 < prepared_.size(); ++i)
         run(*prepared_[i]);
     Statement& s = *prepared_.back()->statement;
@@ -312,7 +344,8 @@ void Query::runStatements() {
         s.execute();
 }
 
-void Query::readResult() {
+void Query::readResult()
+{
     Prepared& last = *prepared_.back();
     Statement& s = *last.statement;
     // A backend may only know the result's shape once the statement ran.
@@ -335,13 +368,15 @@ void Query::readResult() {
     row_ = 0;
 }
 
-void Query::abandonOpen() {
+void Query::abandonOpen()
+{
     if (!prepared_.empty())
         prepared_.back()->statement->reset();
     discardResult();
 }
 
-void Query::readFields(Prepared& p) {
+void Query::readFields(Prepared& p)
+{
     const int count = p.statement->columnCount();
     bool same = count == fieldCount();
     for (int i = 0; same && i < count; ++i)
@@ -358,7 +393,8 @@ void Query::readFields(Prepared& p) {
     }
 }
 
-std::vector<Value> Query::readRow(Statement& s) const {
+std::vector<Value> Query::readRow(Statement& s) const
+{
     std::vector<Value> row;
     row.reserve(fields_.size());
     for (int i = 0; i < fieldCount(); ++i)
@@ -366,13 +402,15 @@ std::vector<Value> Query::readRow(Statement& s) const {
     return row;
 }
 
-void Query::fetchAll(Statement& s) {
+void Query::fetchAll(Statement& s)
+{
     rows_.clear();
     while (s.next())
         rows_.push_back(readRow(s));
 }
 
-void Query::close() {
+void Query::close()
+{
     if (!active_)
         return;
     if (streaming_ && !eof_)
@@ -380,7 +418,8 @@ void Query::close() {
     discardResult();
 }
 
-void Query::discardResult() {
+void Query::discardResult()
+{
     active_ = false;
     streaming_ = false;
     rows_.clear();
@@ -393,22 +432,26 @@ void Query::discardResult() {
 
 // ---- Query: navigation and values ----
 
-void Query::requireActive() const {
+void Query::requireActive() const
+{
     if (!active_)
         throw core::DatabaseError(QStringLiteral("Operação não permitida em consulta fechada"));
 }
 
-void Query::requireBuffered() const {
+void Query::requireBuffered() const
+{
     requireActive();
     if (streaming_)
         unsupportedWhenUniDirectional();
 }
 
-bool Query::isEmpty() const {
+bool Query::isEmpty() const
+{
     return !active_ || (bof_ && eof_);
 }
 
-void Query::first() {
+void Query::first()
+{
     requireActive();
     if (streaming_) {
         // A stream can only stay where it starts.
@@ -421,7 +464,8 @@ void Query::first() {
     bof_ = true;
 }
 
-void Query::next() {
+void Query::next()
+{
     requireActive();
     if (eof_)
         return;
@@ -442,7 +486,8 @@ void Query::next() {
     bof_ = false;
 }
 
-void Query::prior() {
+void Query::prior()
+{
     requireBuffered();
     if (row_ > 0)
         --row_;
@@ -451,19 +496,22 @@ void Query::prior() {
     eof_ = false;
 }
 
-void Query::last() {
+void Query::last()
+{
     requireBuffered();
     row_ = rows_.empty() ? 0 : recordCount() - 1;
     bof_ = rows_.empty();
     eof_ = true;
 }
 
-int Query::recordCount() const {
+int Query::recordCount() const
+{
     requireBuffered();
     return static_cast<int>(rows_.size());
 }
 
-void Query::setRecNo(int row) {
+void Query::setRecNo(int row)
+{
     requireBuffered();
     if (row < 0 || row >= recordCount())
         throw core::DatabaseError(QStringLiteral("Registro %1 fora do resultado").arg(row));
@@ -472,27 +520,31 @@ void Query::setRecNo(int row) {
     eof_ = false;
 }
 
-Field* Query::findField(const QString& name) {
+Field* Query::findField(const QString& name)
+{
     for (Field& f : fields_)
         if (f.name().compare(name, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }
 
-Field& Query::fieldByName(const QString& name) {
+Field& Query::fieldByName(const QString& name)
+{
     if (Field* f = findField(name))
         return *f;
     throw core::DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
 }
 
-QStringList Query::fieldNames() const {
+QStringList Query::fieldNames() const
+{
     QStringList names;
     for (const Field& f : fields_)
         names.append(f.name());
     return names;
 }
 
-const Value& Query::valueAt(int row, int column) const {
+const Value& Query::valueAt(int row, int column) const
+{
     requireBuffered();
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
         throw core::DatabaseError(
@@ -500,7 +552,8 @@ const Value& Query::valueAt(int row, int column) const {
     return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
-const Value& Query::current(int column) const {
+const Value& Query::current(int column) const
+{
     requireActive();
     static const Value none;
     if (streaming_)
@@ -508,10 +561,10 @@ const Value& Query::current(int column) const {
     return rows_.empty() ? none : rows_[static_cast<size_t>(row_)].at(static_cast<size_t>(column));
 }
 
-void Query::setValueAt(int row, int column, const Value& v) {
+void Query::setValueAt(int row, int column, const Value& v)
+{
     if (!cachedUpdates_)
-        throw core::DatabaseError(
-            QStringLiteral("Alteração de valores requer atualizações em cache"));
+        throw core::DatabaseError(QStringLiteral("Alteração de valores requer atualizações em cache"));
     requireActive();
     if (column < 0 || column >= fieldCount())
         throw core::DatabaseError(QStringLiteral("Campo %1 fora do resultado").arg(column));

@@ -14,69 +14,77 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-const QDate& epoch() {
+const QDate& epoch()
+{
     static const QDate e(1899, 12, 30);
     return e;
 }
 
-[[noreturn]] void cannotConvert(const char* to) {
+[[noreturn]] void cannotConvert(const char* to)
+{
     throw core::ConvertError(QStringLiteral("Valor não pode ser convertido para %1").arg(QLatin1String(to)));
 }
 
-std::int64_t roundToInt64(double d) {
+std::int64_t roundToInt64(double d)
+{
     // The range check keeps llround away from values it cannot represent.
     if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18)
         cannotConvert("inteiro");
     return std::llround(d);
 }
 
-
-
 }  // namespace
 
-Value Value::integer(std::int64_t v) {
+Value Value::integer(std::int64_t v)
+{
     Value r;
     r.type_ = ValueType::Integer;
     r.v_ = v;
     return r;
 }
 
-Value Value::floating(double v) {
+Value Value::floating(double v)
+{
     Value r;
     r.type_ = ValueType::Float;
     r.v_ = v;
     return r;
 }
 
-Value Value::currency(double v) {
+Value Value::currency(double v)
+{
     Value r;
     r.type_ = ValueType::Currency;
     r.v_ = v;
     return r;
 }
 
-Value Value::dateTime(core::DateTime v) {
+Value Value::dateTime(core::DateTime v)
+{
     Value r;
     r.type_ = ValueType::DateTime;
     r.v_ = v;
     return r;
 }
 
-Value Value::text(const QString& v) {
+Value Value::text(const QString& v)
+{
     Value r;
     r.type_ = ValueType::Text;
     r.v_ = v;
     return r;
 }
 
-Value Value::blob(const QByteArray& v) {
+Value Value::blob(const QByteArray& v)
+{
     Value r;
     r.type_ = ValueType::Blob;
     r.v_ = v;
     return r;
 }
 
-Value Value::fromVariant(const core::Variant& v) {
+Value Value::fromVariant(const core::Variant& v)
+{
     switch (v.type()) {
     case core::varEmpty:
     case core::varNull:
@@ -110,7 +118,8 @@ Value Value::fromVariant(const core::Variant& v) {
     }
 }
 
-std::int64_t Value::toInt64() const {
+std::int64_t Value::toInt64() const
+{
     switch (type_) {
     case ValueType::Null:
         return 0;
@@ -134,7 +143,8 @@ std::int64_t Value::toInt64() const {
     cannotConvert("inteiro");
 }
 
-double Value::toDouble() const {
+double Value::toDouble() const
+{
     switch (type_) {
     case ValueType::Null:
         return 0.0;
@@ -158,7 +168,8 @@ double Value::toDouble() const {
     cannotConvert("número");
 }
 
-core::DateTime Value::toDateTime() const {
+core::DateTime Value::toDateTime() const
+{
     switch (type_) {
     case ValueType::Null:
         return core::DateTime();
@@ -180,13 +191,15 @@ core::DateTime Value::toDateTime() const {
     cannotConvert("data");
 }
 
-QString Value::toString() const {
+QString Value::toString() const
+{
     if (type_ == ValueType::Text)
         return std::get<QString>(v_);
     return toVariant().toString();
 }
 
-QByteArray Value::toBlob() const {
+QByteArray Value::toBlob() const
+{
     switch (type_) {
     case ValueType::Null:
         return {};
@@ -199,7 +212,8 @@ QByteArray Value::toBlob() const {
     }
 }
 
-core::Variant Value::toVariant() const {
+core::Variant Value::toVariant() const
+{
     switch (type_) {
     case ValueType::Null:
         return core::Variant::null();
@@ -223,7 +237,8 @@ core::Variant Value::toVariant() const {
     return core::Variant::null();
 }
 
-QString isoText(core::DateTime v) {
+QString isoText(core::DateTime v)
+{
     double whole = 0.0;
     const double fraction = std::fabs(std::modf(v.days(), &whole));
     long long seconds = std::llround(fraction * kSecondsPerDay);
@@ -242,11 +257,11 @@ QString isoText(core::DateTime v) {
     // locale-aware QDate::toString cost more than some statements it bound for.
     char text[40];
     const int length =
-        seconds == 0 ? std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day())
-                     : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
-                                     date.day(), hour, minute, second);
+        seconds == 0
+            ? std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day())
+            : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
+                            date.day(), hour, minute, second);
     return QString::fromLatin1(text, length);
 }
-
 
 }  // namespace dbe

@@ -23,7 +23,8 @@ constexpr double kUnitsPerMm = 100.0;
 constexpr double kMmPerInch = 25.4;
 constexpr double kMmPerPoint = kMmPerInch / 72.0;
 
-QRectF units(const QRectF& mm) {
+QRectF units(const QRectF& mm)
+{
     return {mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm};
 }
 
@@ -35,7 +36,8 @@ class ItemPainter {
 public:
     explicit ItemPainter(QPainter& painter) : painter_(painter) {}
 
-    void operator()(const TextItem& item) {
+    void operator()(const TextItem& item)
+    {
         if (item.text.isEmpty())
             return;
         useFont(item.font);
@@ -57,7 +59,8 @@ public:
         painter_.drawGlyphRun(item.origin * kUnitsPerMm, run);
     }
 
-    void operator()(const LineItem& item) {
+    void operator()(const LineItem& item)
+    {
         QPen pen(QColor::fromRgba(item.color), item.weight * kUnitsPerMm);
         pen.setCapStyle(Qt::FlatCap);
         painter_.setPen(pen);
@@ -65,11 +68,10 @@ public:
         painter_.drawLine(QLineF(item.line.p1() * kUnitsPerMm, item.line.p2() * kUnitsPerMm));
     }
 
-    void operator()(const RectItem& item) {
-        painter_.fillRect(units(item.box), QColor::fromRgba(item.fill));
-    }
+    void operator()(const RectItem& item) { painter_.fillRect(units(item.box), QColor::fromRgba(item.fill)); }
 
-    void operator()(const ImageItem& item) {
+    void operator()(const ImageItem& item)
+    {
         painter_.save();
         painter_.setClipRect(units(item.clip), Qt::IntersectClip);
         painter_.drawImage(units(item.target), item.image);
@@ -77,7 +79,8 @@ public:
     }
 
 private:
-    void useFont(const SharedFont& font) {
+    void useFont(const SharedFont& font)
+    {
         if (!raw_.isValid() || !(font == font_)) {
             font_ = font;
             const double size = font->pointSizeF() * kMmPerPoint * kUnitsPerMm;
@@ -87,7 +90,8 @@ private:
         }
     }
 
-    void useTextColor(QRgb color) {
+    void useTextColor(QRgb color)
+    {
         if (textColor_ == color)
             return;
         painter_.setPen(QColor::fromRgba(color));
@@ -103,7 +107,8 @@ private:
     std::optional<QRgb> textColor_;  // the pen in use when it is a plain text pen
 };
 
-QPageLayout pageLayout(const Page& page) {
+QPageLayout pageLayout(const Page& page)
+{
     const QSizeF size = page.size;
     const bool landscape = size.width() > size.height();
     const QSizeF portrait = landscape ? size.transposed() : size;
@@ -112,8 +117,8 @@ QPageLayout pageLayout(const Page& page) {
 }
 
 // Paints pages [from, to] (0-based) on a device whose origin is the paper's top left.
-void paintPages(const Document& document, QPagedPaintDevice& device, QPainter& painter,
-                int from, int to) {
+void paintPages(const Document& document, QPagedPaintDevice& device, QPainter& painter, int from, int to)
+{
     const double pixelsPerMm = device.logicalDpiY() / kMmPerInch;
     for (int i = from; i <= to; ++i) {
         if (i > from) {
@@ -128,10 +133,11 @@ void paintPages(const Document& document, QPagedPaintDevice& device, QPainter& p
 
 }  // namespace
 
-void paintPage(const Page& page, QPainter& painter) {
+void paintPage(const Page& page, QPainter& painter)
+{
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                           QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                           | QPainter::SmoothPixmapTransform);
     painter.scale(1.0 / kUnitsPerMm, 1.0 / kUnitsPerMm);
     ItemPainter paintItem(painter);
     for (const Primitive& item : page.items)
@@ -139,14 +145,16 @@ void paintPage(const Page& page, QPainter& painter) {
     painter.restore();
 }
 
-void writePdf(const Document& document, const QString& fileName) {
+void writePdf(const Document& document, const QString& fileName)
+{
     detail::PdfWriter writer(fileName, document.name());
     for (int i = 0; i < document.pageCount(); ++i)
         writer.addPage(document.page(i));
     writer.finish();
 }
 
-void printDocument(const Document& document, QPrinter& printer) {
+void printDocument(const Document& document, QPrinter& printer)
+{
     if (document.pageCount() == 0)
         return;
     int from = 0;
@@ -160,12 +168,14 @@ void printDocument(const Document& document, QPrinter& printer) {
     printer.setPageLayout(pageLayout(document.page(from)));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw core::Error(QStringLiteral("Não foi possível iniciar a impressora %1").arg(printer.printerName()));
+        throw core::Error(
+            QStringLiteral("Não foi possível iniciar a impressora %1").arg(printer.printerName()));
     paintPages(document, printer, painter, from, to);
     painter.end();
 }
 
-bool printWithDialog(const Document& document, QWidget* parent) {
+bool printWithDialog(const Document& document, QWidget* parent)
+{
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);

@@ -8,7 +8,8 @@ namespace reporting::detail {
 namespace {
 
 // A mask is a date mask when, outside quoted literals, it uses a date or time letter.
-bool isDateMask(const QString& mask) {
+bool isDateMask(const QString& mask)
+{
     QChar quote;
     for (const QChar c : mask) {
         if (!quote.isNull()) {
@@ -22,7 +23,13 @@ bool isDateMask(const QString& mask) {
         }
         // The letters are ASCII: setting bit 0x20 lower-cases them and maps nothing else onto them.
         switch (c.unicode() | 0x20) {
-        case 'd': case 'm': case 'y': case 'h': case 'n': case 's': case 'z':
+        case 'd':
+        case 'm':
+        case 'y':
+        case 'h':
+        case 'n':
+        case 's':
+        case 'z':
             return true;
         default:
             break;
@@ -31,13 +38,15 @@ bool isDateMask(const QString& mask) {
     return false;
 }
 
-QString plainDate(core::DateTime value) {
+QString plainDate(core::DateTime value)
+{
     return value.hasTime() ? core::dateTimeToStr(value) : core::dateToStr(value);
 }
 
 }  // namespace
 
-QString displayText(const core::Variant& value, const QString& mask) {
+QString displayText(const core::Variant& value, const QString& mask)
+{
     if (value.isNull() || value.isEmpty())
         return {};
     const bool isDate = value.type() == core::varDate;

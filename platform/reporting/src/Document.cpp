@@ -24,15 +24,28 @@ public:
     explicit Writer(std::string& out) : out_(out) {}
 
     template <typename T>
-    void put(T value) {
+    void put(T value)
+    {
         static_assert(std::is_trivially_copyable_v<T>);
         out_.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
-    void put(const QRectF& r) { put(r.x()); put(r.y()); put(r.width()); put(r.height()); }
-    void put(const QPointF& p) { put(p.x()); put(p.y()); }
-    void put(const QString& s) {
+    void put(const QRectF& r)
+    {
+        put(r.x());
+        put(r.y());
+        put(r.width());
+        put(r.height());
+    }
+    void put(const QPointF& p)
+    {
+        put(p.x());
+        put(p.y());
+    }
+    void put(const QString& s)
+    {
         put(static_cast<quint32>(s.size()));
-        out_.append(reinterpret_cast<const char*>(s.constData()), static_cast<size_t>(s.size()) * sizeof(QChar));
+        out_.append(reinterpret_cast<const char*>(s.constData()),
+                    static_cast<size_t>(s.size()) * sizeof(QChar));
     }
 
 private:
@@ -44,28 +57,33 @@ public:
     explicit Reader(const QByteArray& in) : data_(in.constData()), end_(data_ + in.size()) {}
 
     template <typename T>
-    T get() {
+    T get()
+    {
         static_assert(std::is_trivially_copyable_v<T>);
         T value;
         take(&value, sizeof value);
         return value;
     }
-    QRectF rect() {
+    QRectF rect()
+    {
         const double x = get<double>(), y = get<double>(), w = get<double>(), h = get<double>();
         return {x, y, w, h};
     }
-    QPointF point() {
+    QPointF point()
+    {
         const double x = get<double>();
         return {x, get<double>()};
     }
-    QString string() {
+    QString string()
+    {
         QString s(static_cast<qsizetype>(get<quint32>()), Qt::Uninitialized);
         take(s.data(), static_cast<size_t>(s.size()) * sizeof(QChar));
         return s;
     }
 
 private:
-    void take(void* to, size_t n) {
+    void take(void* to, size_t n)
+    {
         if (n > static_cast<size_t>(end_ - data_))
             throw core::Error(QStringLiteral("Uma página guardada do relatório está danificada"));
         std::memcpy(to, data_, n);
@@ -82,14 +100,17 @@ private:
 // in memory (a report uses a handful of each, repeated on every page).
 class Document::Store {
 public:
-    Store() : file_(QDir::temp().filePath(QStringLiteral("orvek-pages-XXXXXX"))) {
+    Store() : file_(QDir::temp().filePath(QStringLiteral("orvek-pages-XXXXXX")))
+    {
         if (!file_.open())
-            throw core::Error(QStringLiteral("Não foi possível criar o arquivo temporário das páginas do relatório"));
+            throw core::Error(
+                QStringLiteral("Não foi possível criar o arquivo temporário das páginas do relatório"));
     }
 
     int pageCount() const { return static_cast<int>(offsets_.size()) - 1; }
 
-    void add(const Page& page, std::vector<PendingPageText> pageTexts) {
+    void add(const Page& page, std::vector<PendingPageText> pageTexts)
+    {
         buffer_.clear();
         Writer out(buffer_);
         out.put(page.size.width());
@@ -99,19 +120,22 @@ public:
             std::visit([&](const auto& i) { write(out, i); }, item);
         const auto size = static_cast<qint64>(buffer_.size());
         if (file_.write(buffer_.data(), size) != size)
-            throw core::Error(QStringLiteral("Não foi possível guardar uma página do relatório: %1").arg(file_.errorString()));
+            throw core::Error(QStringLiteral("Não foi possível guardar uma página do relatório: %1")
+                                  .arg(file_.errorString()));
         offsets_.push_back(offsets_.back() + size);
         const int number = pageCount();
         for (PendingPageText& t : pageTexts)
             pageTexts_.push_back({number, std::move(t)});
     }
 
-    Page read(int index) {
+    Page read(int index)
+    {
         const qint64 from = offsets_.at(static_cast<size_t>(index));
         const qint64 size = offsets_.at(static_cast<size_t>(index) + 1) - from;
         QByteArray stored;
         if (!file_.flush() || !file_.seek(from) || (stored = file_.read(size)).size() != size)
-            throw core::Error(QStringLiteral("Não foi possível reler uma página do relatório: %1").arg(file_.errorString()));
+            throw core::Error(QStringLiteral("Não foi possível reler uma página do relatório: %1")
+                                  .arg(file_.errorString()));
         file_.seek(offsets_.back());  // later pages are appended at the end
 
         Reader in(stored);
@@ -128,8 +152,8 @@ public:
                                    [](const NumberedText& t, int n) { return t.page < n; });
         for (; it != pageTexts_.end() && it->page == number; ++it) {
             const PageText& text = it->pending.text;
-            detail::placeText(std::get<TextItem>(page.items.at(it->pending.item)), text.wording(number, pageCount()),
-                              text.alignment, text.fit);
+            detail::placeText(std::get<TextItem>(page.items.at(it->pending.item)),
+                              text.wording(number, pageCount()), text.alignment, text.fit);
         }
         return page;
     }
@@ -140,7 +164,8 @@ private:
         PendingPageText pending;
     };
 
-    void write(Writer& out, const TextItem& t) {
+    void write(Writer& out, const TextItem& t)
+    {
         out.put(Kind::Text);
         out.put(t.box);
         out.put(t.origin);
@@ -149,25 +174,29 @@ private:
         out.put(t.color);
         out.put(t.text);
     }
-    void write(Writer& out, const LineItem& l) {
+    void write(Writer& out, const LineItem& l)
+    {
         out.put(Kind::Line);
         out.put(QRectF(l.line.p1(), l.line.p2()));
         out.put(l.weight);
         out.put(l.color);
     }
-    void write(Writer& out, const RectItem& r) {
+    void write(Writer& out, const RectItem& r)
+    {
         out.put(Kind::Rect);
         out.put(r.box);
         out.put(r.fill);
     }
-    void write(Writer& out, const ImageItem& i) {
+    void write(Writer& out, const ImageItem& i)
+    {
         out.put(Kind::Image);
         out.put(i.target);
         out.put(i.clip);
         out.put(imageIndex(i.image));
     }
 
-    Primitive readItem(Reader& in) {
+    Primitive readItem(Reader& in)
+    {
         switch (in.get<Kind>()) {
         case Kind::Text: {
             const QRectF box = in.rect();
@@ -203,7 +232,8 @@ private:
     }
 
     // Consecutive texts mostly share a font object, which makes the comparison cheap.
-    quint32 fontIndex(const SharedFont& font) {
+    quint32 fontIndex(const SharedFont& font)
+    {
         for (size_t i = fonts_.size(); i-- > 0;) {
             if (fonts_[i] == font)
                 return static_cast<quint32>(i);
@@ -212,7 +242,8 @@ private:
         return static_cast<quint32>(fonts_.size() - 1);
     }
 
-    quint32 imageIndex(const QImage& image) {
+    quint32 imageIndex(const QImage& image)
+    {
         for (size_t i = 0; i < images_.size(); ++i) {
             if (images_[i].cacheKey() == image.cacheKey())
                 return static_cast<quint32>(i);
@@ -222,7 +253,7 @@ private:
     }
 
     QTemporaryFile file_;
-    std::vector<qint64> offsets_{0};  // page i spans [offsets_[i], offsets_[i + 1])
+    std::vector<qint64> offsets_{0};       // page i spans [offsets_[i], offsets_[i + 1])
     std::vector<NumberedText> pageTexts_;  // in page order
     std::vector<SharedFont> fonts_;
     std::vector<QImage> images_;
@@ -231,17 +262,20 @@ private:
 
 Document::Document(QString name) : name_(std::move(name)) {}
 
-int Document::pageCount() const {
+int Document::pageCount() const
+{
     return store_ ? store_->pageCount() : 0;
 }
 
-Page Document::page(int index) const {
+Page Document::page(int index) const
+{
     if (index < 0 || index >= pageCount())
         throw core::Error(QStringLiteral("A página %1 não existe no relatório").arg(index + 1));
     return store_->read(index);
 }
 
-void Document::addPage(const Page& page, std::vector<PendingPageText> pageTexts) {
+void Document::addPage(const Page& page, std::vector<PendingPageText> pageTexts)
+{
     if (!store_)
         store_ = std::make_shared<Store>();
     store_->add(page, std::move(pageTexts));

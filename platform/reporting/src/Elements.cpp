@@ -12,7 +12,8 @@ namespace {
 constexpr double kMmPerPoint = 25.4 / 72.0;
 
 // The size an image has at its own resolution (96 dpi when it records none).
-QSizeF naturalSizeMm(const QImage& image) {
+QSizeF naturalSizeMm(const QImage& image)
+{
     const auto mmPerDot = [](int dotsPerMeter) {
         return dotsPerMeter > 0 ? 1000.0 / dotsPerMeter : 25.4 / 96.0;
     };
@@ -21,13 +22,15 @@ QSizeF naturalSizeMm(const QImage& image) {
 }
 
 // A field of the row; nothing when the report has no row at all (a run without data).
-core::Variant fieldValue(const RenderContext& context, const QString& field) {
+core::Variant fieldValue(const RenderContext& context, const QString& field)
+{
     return context.row.isEmpty() ? core::Variant() : context.row.value(field);
 }
 
 }  // namespace
 
-QFont makeFont(double pointSize, bool bold, bool italic, const QString& family) {
+QFont makeFont(double pointSize, bool bold, bool italic, const QString& family)
+{
     QFont font(family);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
@@ -35,21 +38,25 @@ QFont makeFont(double pointSize, bool bold, bool italic, const QString& family) 
     return font;
 }
 
-TextItem TextElement::textItem(QString text) const {
+TextItem TextElement::textItem(QString text) const
+{
     return placeText(geometry, std::move(text), font, color.rgba(), alignment, fit);
 }
 
-void Label::render(const RenderContext&, BandOutput& out) const {
+void Label::render(const RenderContext&, BandOutput& out) const
+{
     if (!transparent)
         out.add(RectItem{geometry, background.rgba()});
     out.add(textItem(caption));
 }
 
-void DataText::render(const RenderContext& context, BandOutput& out) const {
+void DataText::render(const RenderContext& context, BandOutput& out) const
+{
     out.add(textItem(detail::displayText(fieldValue(context, field), displayFormat)));
 }
 
-void Memo::render(const RenderContext& context, BandOutput& out) const {
+void Memo::render(const RenderContext& context, BandOutput& out) const
+{
     const double step = detail::lineHeight(font);
     double top = geometry.top();
     for (QString& line : detail::wrapText(fieldValue(context, field).toString(), font, geometry.width())) {
@@ -59,25 +66,36 @@ void Memo::render(const RenderContext& context, BandOutput& out) const {
     }
 }
 
-void Line::render(const RenderContext&, BandOutput& out) const {
+void Line::render(const RenderContext&, BandOutput& out) const
+{
     // The pen lies inside the box, along the chosen edge.
     const double w = weight * kMmPerPoint;
     const QRectF& g = geometry;
     QLineF line;
     switch (position) {
-    case Position::Top: line = QLineF(g.left(), g.top() + w / 2, g.right(), g.top() + w / 2); break;
-    case Position::Bottom: line = QLineF(g.left(), g.bottom() - w / 2, g.right(), g.bottom() - w / 2); break;
-    case Position::Left: line = QLineF(g.left() + w / 2, g.top(), g.left() + w / 2, g.bottom()); break;
-    case Position::Right: line = QLineF(g.right() - w / 2, g.top(), g.right() - w / 2, g.bottom()); break;
+    case Position::Top:
+        line = QLineF(g.left(), g.top() + w / 2, g.right(), g.top() + w / 2);
+        break;
+    case Position::Bottom:
+        line = QLineF(g.left(), g.bottom() - w / 2, g.right(), g.bottom() - w / 2);
+        break;
+    case Position::Left:
+        line = QLineF(g.left() + w / 2, g.top(), g.left() + w / 2, g.bottom());
+        break;
+    case Position::Right:
+        line = QLineF(g.right() - w / 2, g.top(), g.right() - w / 2, g.bottom());
+        break;
     }
     out.add(LineItem{line, w, color.rgba()});
 }
 
-void Shape::render(const RenderContext&, BandOutput& out) const {
+void Shape::render(const RenderContext&, BandOutput& out) const
+{
     out.add(RectItem{geometry, fill.rgba()});
 }
 
-void Image::render(const RenderContext&, BandOutput& out) const {
+void Image::render(const RenderContext&, BandOutput& out) const
+{
     if (picture.isNull())
         return;
     QSizeF size = naturalSizeMm(picture);
@@ -89,23 +107,30 @@ void Image::render(const RenderContext&, BandOutput& out) const {
     out.add(ImageItem{target, geometry, picture});
 }
 
-void SystemVariable::render(const RenderContext& context, BandOutput& out) const {
+void SystemVariable::render(const RenderContext& context, BandOutput& out) const
+{
     const auto dateText = [&](bool withTime) {
         if (!displayFormat.isEmpty())
             return core::formatDateTime(displayFormat, context.printTime);
         return withTime ? core::dateTimeToStr(context.printTime) : core::dateToStr(context.printTime);
     };
     switch (kind) {
-    case Kind::PrintDate: out.add(textItem(dateText(false))); break;
-    case Kind::PrintDateTime: out.add(textItem(dateText(true))); break;
+    case Kind::PrintDate:
+        out.add(textItem(dateText(false)));
+        break;
+    case Kind::PrintDateTime:
+        out.add(textItem(dateText(true)));
+        break;
     case Kind::PageNumber:
-        out.addPageText(textItem({}), PageText{[](int page, int) { return QString::number(page); }, alignment, fit});
+        out.addPageText(textItem({}),
+                        PageText{[](int page, int) { return QString::number(page); }, alignment, fit});
         break;
     case Kind::PageNofM:
-        out.addPageText(textItem({}), PageText{[](int page, int pageCount) {
-                                           return QStringLiteral("Página %1 de %2").arg(page).arg(pageCount);
-                                       },
-                                       alignment, fit});
+        out.addPageText(textItem({}),
+                        PageText{[](int page, int pageCount) {
+                                     return QStringLiteral("Página %1 de %2").arg(page).arg(pageCount);
+                                 },
+                                 alignment, fit});
         break;
     }
 }

@@ -10,9 +10,7 @@ namespace reporting {
 // (a page break inside a band prints the page frame for the same row).
 class RowScope {
 public:
-    RowScope(Report& report, const Row& row) : report_(report), saved_(report.row_) {
-        report.row_ = &row;
-    }
+    RowScope(Report& report, const Row& row) : report_(report), saved_(report.row_) { report.row_ = &row; }
     ~RowScope() { report_.row_ = saved_; }
     RowScope(const RowScope&) = delete;
     RowScope& operator=(const RowScope&) = delete;
@@ -28,34 +26,58 @@ constexpr double kEpsilon = 1e-6;
 
 using Entry = BandOutput::Entry;
 
-double topOf(const Primitive& p) {
-    return std::visit([](const auto& item) {
-        using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, TextItem>) return item.box.top();
-        else if constexpr (std::is_same_v<T, LineItem>) return std::min(item.line.y1(), item.line.y2()) - item.weight / 2;
-        else if constexpr (std::is_same_v<T, RectItem>) return item.box.top();
-        else return std::max(item.target.top(), item.clip.top());
-    }, p);
+double topOf(const Primitive& p)
+{
+    return std::visit(
+        [](const auto& item) {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, TextItem>)
+                return item.box.top();
+            else if constexpr (std::is_same_v<T, LineItem>)
+                return std::min(item.line.y1(), item.line.y2()) - item.weight / 2;
+            else if constexpr (std::is_same_v<T, RectItem>)
+                return item.box.top();
+            else
+                return std::max(item.target.top(), item.clip.top());
+        },
+        p);
 }
 
-double bottomOf(const Primitive& p) {
-    return std::visit([](const auto& item) {
-        using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, TextItem>) return item.box.bottom();
-        else if constexpr (std::is_same_v<T, LineItem>) return std::max(item.line.y1(), item.line.y2()) + item.weight / 2;
-        else if constexpr (std::is_same_v<T, RectItem>) return item.box.bottom();
-        else return std::min(item.target.bottom(), item.clip.bottom());
-    }, p);
+double bottomOf(const Primitive& p)
+{
+    return std::visit(
+        [](const auto& item) {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, TextItem>)
+                return item.box.bottom();
+            else if constexpr (std::is_same_v<T, LineItem>)
+                return std::max(item.line.y1(), item.line.y2()) + item.weight / 2;
+            else if constexpr (std::is_same_v<T, RectItem>)
+                return item.box.bottom();
+            else
+                return std::min(item.target.bottom(), item.clip.bottom());
+        },
+        p);
 }
 
-void translate(Primitive& p, double dx, double dy) {
-    std::visit([&](auto& item) {
-        using T = std::decay_t<decltype(item)>;
-        if constexpr (std::is_same_v<T, TextItem>) { item.box.translate(dx, dy); item.origin += QPointF(dx, dy); }
-        else if constexpr (std::is_same_v<T, LineItem>) item.line.translate(dx, dy);
-        else if constexpr (std::is_same_v<T, RectItem>) item.box.translate(dx, dy);
-        else { item.target.translate(dx, dy); item.clip.translate(dx, dy); }
-    }, p);
+void translate(Primitive& p, double dx, double dy)
+{
+    std::visit(
+        [&](auto& item) {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, TextItem>) {
+                item.box.translate(dx, dy);
+                item.origin += QPointF(dx, dy);
+            } else if constexpr (std::is_same_v<T, LineItem>)
+                item.line.translate(dx, dy);
+            else if constexpr (std::is_same_v<T, RectItem>)
+                item.box.translate(dx, dy);
+            else {
+                item.target.translate(dx, dy);
+                item.clip.translate(dx, dy);
+            }
+        },
+        p);
 }
 
 // One printing of a band, in millimetres from its top left, waiting to be placed.
@@ -68,7 +90,8 @@ struct Block {
 // rest moves up to start the next piece. The cut goes at the room left, or higher, at the
 // top of the first text or picture it would cross, so lines of text are never split;
 // rectangles are split at the cut.
-Block takeFitting(Block& block, double room) {
+Block takeFitting(Block& block, double room)
+{
     double cut = room;
     for (const Entry& e : block.entries) {
         if (!std::holds_alternative<RectItem>(e.primitive) && bottomOf(e.primitive) > room + kEpsilon)
@@ -88,7 +111,8 @@ Block takeFitting(Block& block, double room) {
             rect->box.setBottom(cut);
             later.push_back(std::move(lower));
             now.entries.push_back(std::move(e));
-        } else if (auto* image = std::get_if<ImageItem>(&e.primitive); image && top < kEpsilon && bottom > cut) {
+        } else if (auto* image = std::get_if<ImageItem>(&e.primitive);
+                   image && top < kEpsilon && bottom > cut) {
             image->clip.setBottom(cut);
             now.entries.push_back(std::move(e));
         } else if (top < cut - kEpsilon || bottom <= cut + kEpsilon) {
@@ -112,10 +136,9 @@ enum class Flow { Body, Frame, Footer };
 class LayoutRun {
 public:
     LayoutRun(Report& report, const GenerateOptions& options)
-        : report_(report),
-          options_(options),
-          printTime_(options.printTime.value_or(core::DateTime::now())),
-          document_(report.documentName) {}
+        : report_(report), options_(options), printTime_(options.printTime.value_or(core::DateTime::now())),
+          document_(report.documentName)
+    {}
 
     Document run();
 
@@ -148,7 +171,8 @@ private:
     bool bodyStarted_ = false;
 };
 
-Document LayoutRun::run() {
+Document LayoutRun::run()
+{
     if (report_.beforePrint)
         report_.beforePrint();
     DataCursor* data = report_.data();
@@ -184,7 +208,8 @@ Document LayoutRun::run() {
     return std::move(document_);
 }
 
-Row LayoutRun::readRow(DataCursor& data) const {
+Row LayoutRun::readRow(DataCursor& data) const
+{
     std::vector<core::Variant> values(static_cast<size_t>(names_->names().size()));
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = data.value(static_cast<int>(i));
@@ -192,7 +217,8 @@ Row LayoutRun::readRow(DataCursor& data) const {
 }
 
 // The outermost group whose break field differs between the two rows, or -1.
-int LayoutRun::changedGroup(const Row& previous, const Row& current) const {
+int LayoutRun::changedGroup(const Row& previous, const Row& current) const
+{
     const auto& groups = report_.groups();
     for (size_t i = 0; i < groups.size(); ++i) {
         const QString& field = groups[i]->breakField;
@@ -202,7 +228,8 @@ int LayoutRun::changedGroup(const Row& previous, const Row& current) const {
     return -1;
 }
 
-void LayoutRun::openGroups(size_t from, const Row& row) {
+void LayoutRun::openGroups(size_t from, const Row& row)
+{
     const auto& groups = report_.groups();
     for (size_t i = from; i < groups.size(); ++i) {
         openGroups_ = i;
@@ -211,7 +238,8 @@ void LayoutRun::openGroups(size_t from, const Row& row) {
     openGroups_ = groups.size();
 }
 
-void LayoutRun::closeGroups(size_t from, const Row& row) {
+void LayoutRun::closeGroups(size_t from, const Row& row)
+{
     const auto& groups = report_.groups();
     for (size_t i = openGroups_; i > from; --i) {
         printBand(groups[i - 1]->footer, row);
@@ -219,7 +247,8 @@ void LayoutRun::closeGroups(size_t from, const Row& row) {
     }
 }
 
-void LayoutRun::printBand(Band& band, const Row& row, Flow flow) {
+void LayoutRun::printBand(Band& band, const Row& row, Flow flow)
+{
     if (!band.isUsed())
         return;
     RowScope scope(report_, row);
@@ -238,7 +267,8 @@ void LayoutRun::printBand(Band& band, const Row& row, Flow flow) {
         band.afterPrint();
 }
 
-Block LayoutRun::render(const Band& band, const Row& row) const {
+Block LayoutRun::render(const Band& band, const Row& row) const
+{
     BandOutput out;
     out.reserve(band.elements().size());
     const RenderContext context{row, printTime_};
@@ -254,7 +284,8 @@ Block LayoutRun::render(const Band& band, const Row& row) const {
     return block;
 }
 
-void LayoutRun::place(Block block, Flow flow) {
+void LayoutRun::place(Block block, Flow flow)
+{
     for (;;) {
         const double room = bodyBottom_ - y_;
         if (block.height <= room + kEpsilon) {
@@ -268,7 +299,8 @@ void LayoutRun::place(Block block, Flow flow) {
             continue;
         }
         if (flow != Flow::Body)
-            throw core::Error(QStringLiteral("O cabeçalho da página não deixa espaço para o corpo do relatório"));
+            throw core::Error(
+                QStringLiteral("O cabeçalho da página não deixa espaço para o corpo do relatório"));
         // Taller than an empty page: print what fits and carry the rest over.
         Block piece = takeFitting(block, room);
         putOnPage(piece.entries, y_);
@@ -277,7 +309,8 @@ void LayoutRun::place(Block block, Flow flow) {
     }
 }
 
-void LayoutRun::putOnPage(std::vector<Entry>& entries, double top) {
+void LayoutRun::putOnPage(std::vector<Entry>& entries, double top)
+{
     for (Entry& e : entries) {
         translate(e.primitive, report_.margins.left, top);
         if (e.pageText.wording)
@@ -286,7 +319,8 @@ void LayoutRun::putOnPage(std::vector<Entry>& entries, double top) {
     }
 }
 
-void LayoutRun::startPage() {
+void LayoutRun::startPage()
+{
     // The display list keeps its capacity from page to page.
     page_.size = report_.pageSize();
     page_.items.clear();
@@ -307,20 +341,23 @@ void LayoutRun::startPage() {
     }
 }
 
-void LayoutRun::finishPage() {
+void LayoutRun::finishPage()
+{
     printBand(report_.pageFooter, report_.row(), Flow::Footer);
     document_.addPage(page_, std::move(pageTexts_));
     pageTexts_.clear();
 }
 
-void LayoutRun::breakPage() {
+void LayoutRun::breakPage()
+{
     finishPage();
     startPage();
 }
 
 }  // namespace
 
-Document generate(Report& report, const GenerateOptions& options) {
+Document generate(Report& report, const GenerateOptions& options)
+{
     return LayoutRun(report, options).run();
 }
 

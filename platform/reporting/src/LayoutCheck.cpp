@@ -14,13 +14,15 @@ constexpr double kTolerance = 0.01;
 // Below this a shrunk text is no longer read on paper: its box is too small for it.
 constexpr double kSmallestLegiblePoints = 5.0;
 
-bool within(double from, double to, double lower, double upper) {
+bool within(double from, double to, double lower, double upper)
+{
     return from >= lower - kTolerance && to <= upper + kTolerance;
 }
 
 }  // namespace
 
-QStringList layoutFaults(const Page& page, int pageNumber, const Margins& margins) {
+QStringList layoutFaults(const Page& page, int pageNumber, const Margins& margins)
+{
     QStringList faults;
     const auto fault = [&](const QString& text, const QString& what) {
         faults << QStringLiteral("Página %1: \"%2\" %3").arg(pageNumber).arg(text, what);
@@ -35,8 +37,8 @@ QStringList layoutFaults(const Page& page, int pageNumber, const Margins& margin
         const QRectF ink = inkBox(*text);
         if (!within(ink.left(), ink.right(), text->box.left(), text->box.right()))
             fault(text->text, QStringLiteral("passa da sua caixa"));
-        if (!within(ink.left(), ink.right(), paper.left(), paper.right()) ||
-            !within(ink.top(), ink.bottom(), paper.top(), paper.bottom()))
+        if (!within(ink.left(), ink.right(), paper.left(), paper.right())
+            || !within(ink.top(), ink.bottom(), paper.top(), paper.bottom()))
             fault(text->text, QStringLiteral("passa da margem"));
         if (text->font->pointSizeF() < kSmallestLegiblePoints)
             fault(text->text, QStringLiteral("fica pequeno demais para ler"));
@@ -50,7 +52,8 @@ QStringList layoutFaults(const Page& page, int pageNumber, const Margins& margin
     return faults;
 }
 
-QStringList layoutFaults(const Document& document, const Margins& margins) {
+QStringList layoutFaults(const Document& document, const Margins& margins)
+{
     QStringList faults;
     for (int i = 0; i < document.pageCount(); ++i)
         faults << layoutFaults(document.page(i), i + 1, margins);

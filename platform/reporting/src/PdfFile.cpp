@@ -8,7 +8,8 @@
 
 namespace reporting::detail {
 
-void appendUtf16Hex(QByteArray& out, char32_t c) {
+void appendUtf16Hex(QByteArray& out, char32_t c)
+{
     if (QChar::requiresSurrogates(c)) {
         appendHex4(out, QChar::highSurrogate(c));
         appendHex4(out, QChar::lowSurrogate(c));
@@ -17,38 +18,45 @@ void appendUtf16Hex(QByteArray& out, char32_t c) {
     }
 }
 
-QByteArray ref(int object) {
+QByteArray ref(int object)
+{
     return QByteArray::number(object) + " 0 R";
 }
 
-void deflate(QByteArrayView data, QByteArray& out) {
+void deflate(QByteArrayView data, QByteArray& out)
+{
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     out.resize(static_cast<qsizetype>(size));
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), Z_BEST_SPEED) != Z_OK)
+                  static_cast<uLong>(data.size()), Z_BEST_SPEED)
+        != Z_OK)
         throw std::bad_alloc();  // the only failure left with a bound-sized buffer
     out.resize(static_cast<qsizetype>(size));
 }
 
-QByteArray deflated(QByteArrayView data) {
+QByteArray deflated(QByteArrayView data)
+{
     QByteArray out;
     deflate(data, out);
     return out;
 }
 
-PdfFile::PdfFile(const QString& fileName) : file_(fileName), fileName_(fileName) {
+PdfFile::PdfFile(const QString& fileName) : file_(fileName), fileName_(fileName)
+{
     if (!file_.open(QIODevice::WriteOnly))
         fail();
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-void PdfFile::object(int number, QByteArrayView body) {
+void PdfFile::object(int number, QByteArrayView body)
+{
     begin(number);
     write(body);
     write("\nendobj\n");
 }
 
-void PdfFile::stream(int number, QByteArrayView entries, QByteArrayView data) {
+void PdfFile::stream(int number, QByteArrayView entries, QByteArrayView data)
+{
     begin(number);
     write("<< ");
     write(entries);
@@ -57,31 +65,35 @@ void PdfFile::stream(int number, QByteArrayView entries, QByteArrayView data) {
     write("\nendstream\nendobj\n");
 }
 
-void PdfFile::finish(int root, int info) {
+void PdfFile::finish(int root, int info)
+{
     const qint64 start = position_;
     const QByteArray size = QByteArray::number(offsets_.size() + 1);
     QByteArray table = "xref\n0 " + size + "\n0000000000 65535 f \n";
     for (const qint64 offset : offsets_)
         table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    table += "trailer\n<< /Size " + size + " /Root " + ref(root) + " /Info " + ref(info) +
-             " >>\nstartxref\n" + QByteArray::number(start) + "\n%%EOF\n";
+    table += "trailer\n<< /Size " + size + " /Root " + ref(root) + " /Info " + ref(info) + " >>\nstartxref\n"
+             + QByteArray::number(start) + "\n%%EOF\n";
     write(table);
     if (!file_.commit())
         fail();
 }
 
-void PdfFile::begin(int number) {
+void PdfFile::begin(int number)
+{
     offsets_[static_cast<size_t>(number - 1)] = position_;
     write(QByteArray::number(number) + " 0 obj\n");
 }
 
-void PdfFile::write(QByteArrayView bytes) {
+void PdfFile::write(QByteArrayView bytes)
+{
     if (file_.write(bytes.data(), bytes.size()) != bytes.size())
         fail();
     position_ += bytes.size();
 }
 
-void PdfFile::fail() const {
+void PdfFile::fail() const
+{
     throw core::Error(QStringLiteral("Não foi possível gravar o arquivo PDF %1").arg(fileName_));
 }
 

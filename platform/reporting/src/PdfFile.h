@@ -16,7 +16,8 @@ namespace reporting::detail {
 // Appends v with at most three decimals and no exponent. Pages hold thousands of numbers;
 // the general formatters showed at the top of the profile.
 template <class Bytes>
-inline void appendNumber(Bytes& out, double v) {
+inline void appendNumber(Bytes& out, double v)
+{
     long long n = std::llround(v * 1000.0);
     char buffer[32];
     char* const end = buffer + sizeof buffer;
@@ -43,16 +44,19 @@ inline void appendNumber(Bytes& out, double v) {
     out.append(p, end - p);
 }
 
-inline QByteArray number(double v) {
+inline QByteArray number(double v)
+{
     QByteArray out;
     appendNumber(out, v);
     return out;
 }
 
 template <class Bytes>
-inline void appendHex4(Bytes& out, unsigned v) {
+inline void appendHex4(Bytes& out, unsigned v)
+{
     static constexpr char digits[] = "0123456789ABCDEF";
-    const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    const char hex[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15],
+                         digits[v & 15]};
     out.append(hex, 4);
 }
 
@@ -74,7 +78,8 @@ public:
     explicit PdfFile(const QString& fileName);
 
     // A new object number; every number handed out must be written before finish().
-    int reserve() {
+    int reserve()
+    {
         offsets_.push_back(-1);
         return static_cast<int>(offsets_.size());
     }

@@ -2,7 +2,8 @@
 
 namespace reporting::detail {
 
-void PageContent::begin(double heightPt) {
+void PageContent::begin(double heightPt)
+{
     height_ = heightPt;
     data_.clear();
     faces_.clear();
@@ -14,7 +15,8 @@ void PageContent::begin(double heightPt) {
     fontSize_ = 0;
 }
 
-void PageContent::operator()(const TextItem& item) {
+void PageContent::operator()(const TextItem& item)
+{
     if (qAlpha(item.color) == 0 || item.text.isEmpty())
         return;
     if (!lastFont_ || !(item.font == *lastFont_)) {
@@ -36,7 +38,8 @@ void PageContent::operator()(const TextItem& item) {
     data_ += "> Tj\n";
 }
 
-void PageContent::operator()(const LineItem& item) {
+void PageContent::operator()(const LineItem& item)
+{
     if (qAlpha(item.color) == 0)
         return;
     endText();
@@ -50,7 +53,8 @@ void PageContent::operator()(const LineItem& item) {
     data_ += "l S\n";
 }
 
-void PageContent::operator()(const RectItem& item) {
+void PageContent::operator()(const RectItem& item)
+{
     if (qAlpha(item.fill) == 0)
         return;
     endText();
@@ -59,7 +63,8 @@ void PageContent::operator()(const RectItem& item) {
     data_ += "f\n";
 }
 
-void PageContent::operator()(const ImageItem& item) {
+void PageContent::operator()(const ImageItem& item)
+{
     if (item.image.isNull())
         return;
     const int image = resources_.image(item.image);
@@ -76,12 +81,14 @@ void PageContent::operator()(const ImageItem& item) {
     data_ += "cm /Im" + std::to_string(image) + " Do Q\n";
 }
 
-QByteArrayView PageContent::end() {
+QByteArrayView PageContent::end()
+{
     endText();
     return QByteArrayView(data_.data(), static_cast<qsizetype>(data_.size()));
 }
 
-void PageContent::rectangle(const QRectF& mm) {
+void PageContent::rectangle(const QRectF& mm)
+{
     put(mm.left() * kPointsPerMm);
     put(y(mm.bottom()));
     put(mm.width() * kPointsPerMm);
@@ -89,7 +96,8 @@ void PageContent::rectangle(const QRectF& mm) {
     data_ += "re ";
 }
 
-void PageContent::setFont(int face, double size) {
+void PageContent::setFont(int face, double size)
+{
     if (face == face_ && size == fontSize_)
         return;
     use(faces_, face);
@@ -100,13 +108,15 @@ void PageContent::setFont(int face, double size) {
     fontSize_ = size;
 }
 
-void PageContent::color(QRgb rgb) {
+void PageContent::color(QRgb rgb)
+{
     put(qRed(rgb) / 255.0);
     put(qGreen(rgb) / 255.0);
     put(qBlue(rgb) / 255.0);
 }
 
-void PageContent::setFill(QRgb rgb) {
+void PageContent::setFill(QRgb rgb)
+{
     rgb &= RGB_MASK;
     if (rgb == fill_)
         return;
@@ -115,7 +125,8 @@ void PageContent::setFill(QRgb rgb) {
     fill_ = rgb;
 }
 
-void PageContent::setStroke(QRgb rgb) {
+void PageContent::setStroke(QRgb rgb)
+{
     rgb &= RGB_MASK;
     if (rgb == stroke_)
         return;
@@ -124,7 +135,8 @@ void PageContent::setStroke(QRgb rgb) {
     stroke_ = rgb;
 }
 
-void PageContent::setLineWidth(double width) {
+void PageContent::setLineWidth(double width)
+{
     if (width == lineWidth_)
         return;
     put(width);

@@ -35,25 +35,29 @@ public:
 private:
     double y(double mm) const { return height_ - mm * kPointsPerMm; }
 
-    void put(double v) {
+    void put(double v)
+    {
         appendNumber(data_, v);
         data_ += ' ';
     }
 
     void rectangle(const QRectF& mm);
 
-    static void use(std::vector<int>& list, int index) {
+    static void use(std::vector<int>& list, int index)
+    {
         if (std::find(list.begin(), list.end(), index) == list.end())
             list.push_back(index);
     }
 
-    void beginText() {
+    void beginText()
+    {
         if (!inText_)
             data_ += "BT\n";
         inText_ = true;
     }
 
-    void endText() {
+    void endText()
+    {
         if (inText_)
             data_ += "ET\n";
         inText_ = false;

@@ -7,12 +7,12 @@ namespace reporting::detail {
 namespace {
 
 // The map from glyph ids back to characters, so text can be searched and copied.
-QByteArray toUnicodeMap(const std::vector<char32_t>& characters) {
-    QByteArray map =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+QByteArray toUnicodeMap(const std::vector<char32_t>& characters)
+{
+    QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     QByteArray entries;
     int count = 0;
     const auto flush = [&] {
@@ -37,7 +37,8 @@ QByteArray toUnicodeMap(const std::vector<char32_t>& characters) {
 }
 
 // An Image XObject in 8-bit RGB, with its alpha as a soft mask; returns its object number.
-int writeImage(PdfFile& file, const QImage& image) {
+int writeImage(PdfFile& file, const QImage& image)
+{
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     const int width = pixels.width();
@@ -56,9 +57,9 @@ int writeImage(PdfFile& file, const QImage& image) {
             mask.append(line[4 * x + 3]);
         }
     }
-    const QByteArray common = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height " +
-                              QByteArray::number(height) +
-                              " /BitsPerComponent 8 /Interpolate true /Filter /FlateDecode /ColorSpace ";
+    const QByteArray common = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(width)
+                              + " /Height " + QByteArray::number(height)
+                              + " /BitsPerComponent 8 /Interpolate true /Filter /FlateDecode /ColorSpace ";
     QByteArray entries = common + "/DeviceRGB";
     if (alpha) {
         const int softMask = file.reserve();
@@ -72,31 +73,34 @@ int writeImage(PdfFile& file, const QImage& image) {
 
 }  // namespace
 
-FontFace::FontFace(FaceMetrics& metrics, int object) : metrics_(metrics), object_(object) {
+FontFace::FontFace(FaceMetrics& metrics, int object) : metrics_(metrics), object_(object)
+{
     latin_.fill(-1);
     uses_.resize(get16(metrics.raw().fontTable("maxp"), 4));
 }
 
-quint16 FontFace::note(char32_t c) {
+quint16 FontFace::note(char32_t c)
+{
     const FaceMetrics::Glyph glyph = metrics_.glyph(c);
     if (glyph.index < uses_.size() && uses_[glyph.index].advance < 0)
         uses_[glyph.index] = Use{c, glyph.advance};
     return glyph.index;
 }
 
-void FontFace::write(PdfFile& file) const {
+void FontFace::write(PdfFile& file) const
+{
     const QByteArray name = subsetTag() + '+' + postScriptName();
     const int descendant = file.reserve();
     const int descriptor = file.reserve();
     const int program = file.reserve();
     const int toUnicode = file.reserve();
-    file.object(object_, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
-                             " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) +
-                             "] /ToUnicode " + ref(toUnicode) + " >>");
-    file.object(descendant, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-                                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                                " /FontDescriptor " + ref(descriptor) + " /CIDToGIDMap /Identity /W " +
-                                widths() + " >>");
+    file.object(object_, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
+                             + " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode "
+                             + ref(toUnicode) + " >>");
+    file.object(descendant, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+                                + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                                  " /FontDescriptor "
+                                + ref(descriptor) + " /CIDToGIDMap /Identity /W " + widths() + " >>");
     file.object(descriptor, descriptorDictionary(name, program));
     std::vector<bool> used(uses_.size());
     std::vector<char32_t> characters(uses_.size());
@@ -110,7 +114,8 @@ void FontFace::write(PdfFile& file) const {
     file.stream(toUnicode, "/Filter /FlateDecode", deflated(toUnicodeMap(characters)));
 }
 
-QByteArray FontFace::widths() const {
+QByteArray FontFace::widths() const
+{
     QByteArray w = "[";
     qsizetype previous = -2;
     for (size_t g = 0; g < uses_.size(); ++g) {
@@ -127,7 +132,8 @@ QByteArray FontFace::widths() const {
     return w + (previous >= 0 ? "]]" : "]");
 }
 
-QByteArray FontFace::descriptorDictionary(const QByteArray& name, int program) const {
+QByteArray FontFace::descriptorDictionary(const QByteArray& name, int program) const
+{
     const QByteArray head = metrics_.raw().fontTable("head");
     const QByteArray hhea = metrics_.raw().fontTable("hhea");
     const QByteArray post = metrics_.raw().fontTable("post");
@@ -139,14 +145,15 @@ QByteArray FontFace::descriptorDictionary(const QByteArray& name, int program) c
     const double italicAngle = static_cast<qint32>(get32(post, 4)) / 65536.0;
     const int flags = 32 | (get32(post, 12) != 0 ? 1 : 0) | (italicAngle != 0 ? 64 : 0);
     const QByteArray capHeight = get16(os2, 0) >= 2 ? metric(os2, 88) : metric(hhea, 4);
-    return "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray::number(flags) +
-           " /FontBBox [" + metric(head, 36) + ' ' + metric(head, 38) + ' ' + metric(head, 40) + ' ' +
-           metric(head, 42) + "] /ItalicAngle " + number(italicAngle) + " /Ascent " + metric(hhea, 4) +
-           " /Descent " + metric(hhea, 6) + " /CapHeight " + capHeight + " /StemV 80 /FontFile2 " +
-           ref(program) + " >>";
+    return "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray::number(flags)
+           + " /FontBBox [" + metric(head, 36) + ' ' + metric(head, 38) + ' ' + metric(head, 40) + ' '
+           + metric(head, 42) + "] /ItalicAngle " + number(italicAngle) + " /Ascent " + metric(hhea, 4)
+           + " /Descent " + metric(hhea, 6) + " /CapHeight " + capHeight + " /StemV 80 /FontFile2 "
+           + ref(program) + " >>";
 }
 
-QByteArray FontFace::subsetTag() const {
+QByteArray FontFace::subsetTag() const
+{
     quint64 hash = 14695981039346656037ull ^ static_cast<quint64>(object_);
     for (size_t g = 0; g < uses_.size(); ++g)
         if (uses_[g].advance >= 0)
@@ -159,7 +166,8 @@ QByteArray FontFace::subsetTag() const {
     return tag;
 }
 
-QByteArray FontFace::postScriptName() const {
+QByteArray FontFace::postScriptName() const
+{
     QString name = metrics_.raw().familyName();
     if (metrics_.raw().styleName() != QLatin1String("Regular"))
         name += QLatin1Char('-') + metrics_.raw().styleName();
@@ -170,7 +178,8 @@ QByteArray FontFace::postScriptName() const {
     return ascii;
 }
 
-int Resources::face(const SharedFont& font) {
+int Resources::face(const SharedFont& font)
+{
     const FaceMetrics* metrics = &font.metrics();
     for (size_t i = 0; i < metrics_.size(); ++i)
         if (metrics_[i] == metrics)
@@ -180,7 +189,8 @@ int Resources::face(const SharedFont& font) {
     return static_cast<int>(faces_.size() - 1);
 }
 
-int Resources::image(const QImage& image) {
+int Resources::image(const QImage& image)
+{
     auto it = images_.constFind(image.cacheKey());
     if (it == images_.constEnd()) {
         imageObjects_.push_back(writeImage(file_, image));
@@ -189,7 +199,8 @@ int Resources::image(const QImage& image) {
     return *it;
 }
 
-QByteArray Resources::dictionary(const std::vector<int>& faces, const std::vector<int>& images) const {
+QByteArray Resources::dictionary(const std::vector<int>& faces, const std::vector<int>& images) const
+{
     QByteArray d = "<<";
     if (!faces.empty()) {
         d += " /Font <<";
@@ -206,7 +217,8 @@ QByteArray Resources::dictionary(const std::vector<int>& faces, const std::vecto
     return d + " >>";
 }
 
-void Resources::writeFonts() {
+void Resources::writeFonts()
+{
     for (const auto& face : faces_)
         face->write(file_);
 }

@@ -19,7 +19,8 @@ public:
     FontFace(FaceMetrics& metrics, int object);
 
     // The glyph id of c, noted as used.
-    quint16 glyph(char32_t c) {
+    quint16 glyph(char32_t c)
+    {
         if (c < latin_.size()) {
             int& cached = latin_[c];
             if (cached < 0)

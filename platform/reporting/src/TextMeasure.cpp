@@ -20,13 +20,15 @@ struct FaceKey {
 };
 
 // Millimetres of thousandths of the font size.
-double toMm(double thousandths, const QFont& font) {
+double toMm(double thousandths, const QFont& font)
+{
     return thousandths * font.pointSizeF() / 1000.0 * kMmPerPoint;
 }
 
 }  // namespace
 
-detail::FaceMetrics& SharedFont::metrics() const {
+detail::FaceMetrics& SharedFont::metrics() const
+{
     if (!shared_->metrics)
         shared_->metrics = &detail::FaceMetrics::of(shared_->font);
     return *shared_->metrics;
@@ -34,7 +36,8 @@ detail::FaceMetrics& SharedFont::metrics() const {
 
 namespace detail {
 
-FaceMetrics& FaceMetrics::of(const QFont& font) {
+FaceMetrics& FaceMetrics::of(const QFont& font)
+{
     // A report uses a handful of faces; they live as long as the process.
     static std::vector<std::pair<FaceKey, std::unique_ptr<FaceMetrics>>> faces;
     const FaceKey key{font.family(), font.weight(), font.style()};
@@ -45,7 +48,8 @@ FaceMetrics& FaceMetrics::of(const QFont& font) {
     return *faces.back().second;
 }
 
-FaceMetrics::FaceMetrics(const QFont& font) {
+FaceMetrics::FaceMetrics(const QFont& font)
+{
     QFont unhinted = font;
     unhinted.setHintingPreference(QFont::PreferNoHinting);
     raw_ = QRawFont::fromFont(unhinted);
@@ -56,7 +60,8 @@ FaceMetrics::FaceMetrics(const QFont& font) {
     leading_ = raw_.leading() / em;
 }
 
-FaceMetrics::Glyph FaceMetrics::lookUp(char32_t c) {
+FaceMetrics::Glyph FaceMetrics::lookUp(char32_t c)
+{
     const bool pair = QChar::requiresSurrogates(c);
     const QChar units[2] = {QChar(static_cast<char16_t>(pair ? QChar::highSurrogate(c) : c)),
                             QChar(static_cast<char16_t>(pair ? QChar::lowSurrogate(c) : 0))};
@@ -70,31 +75,36 @@ FaceMetrics::Glyph FaceMetrics::lookUp(char32_t c) {
     return Glyph{static_cast<quint16>(indexes[0]), thousandths};
 }
 
-double FaceMetrics::advance(QStringView text) {
+double FaceMetrics::advance(QStringView text)
+{
     double sum = 0;
     forEachCodePoint(text, [&](char32_t c) { sum += glyph(c).advance; });
     return sum;
 }
 
-double textWidth(const SharedFont& font, QStringView text) {
+double textWidth(const SharedFont& font, QStringView text)
+{
     return toMm(font.metrics().advance(text), font);
 }
 
-double lineHeight(const SharedFont& font) {
+double lineHeight(const SharedFont& font)
+{
     return font.metrics().lineSpacing() * font->pointSizeF() * kMmPerPoint;
 }
 
 namespace {
 
 // The longest start of word that fits (at least one character, so wrapping always ends).
-qsizetype fittingPrefix(const SharedFont& font, const QString& word, double width) {
+qsizetype fittingPrefix(const SharedFont& font, const QString& word, double width)
+{
     qsizetype n = 1;
     while (n < word.size() && textWidth(font, QStringView(word).left(n + 1)) <= width)
         ++n;
     return n;
 }
 
-void wrapParagraph(const QString& paragraph, const SharedFont& font, double width, QStringList& lines) {
+void wrapParagraph(const QString& paragraph, const SharedFont& font, double width, QStringList& lines)
+{
     QString line;
     for (const QString& word : paragraph.split(QLatin1Char(' '))) {
         const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
@@ -115,7 +125,8 @@ void wrapParagraph(const QString& paragraph, const SharedFont& font, double widt
 }
 
 // The longest start of text that fits in width with the ellipsis after it.
-QString elided(const QString& text, const SharedFont& font, double width) {
+QString elided(const QString& text, const SharedFont& font, double width)
+{
     const double room = width - textWidth(font, kEllipsis);
     qsizetype n = text.size();
     while (n > 0 && textWidth(font, QStringView(text).left(n)) > room + kEpsilon)
@@ -129,7 +140,8 @@ QString elided(const QString& text, const SharedFont& font, double width) {
 
 }  // namespace
 
-QStringList wrapText(const QString& text, const SharedFont& font, double width) {
+QStringList wrapText(const QString& text, const SharedFont& font, double width)
+{
     QStringList lines;
     QString normalized = text;
     normalized.remove(QLatin1Char('\r'));
@@ -138,7 +150,8 @@ QStringList wrapText(const QString& text, const SharedFont& font, double width) 
     return lines;
 }
 
-void placeText(TextItem& item, QString text, Alignment alignment, TextFit fit) {
+void placeText(TextItem& item, QString text, Alignment alignment, TextFit fit)
+{
     // Every text of a report passes here: the font is copied only when it must change.
     FaceMetrics& metrics = item.font.metrics();
     const double mmPerThousandth = item.font->pointSizeF() * kMmPerPoint / 1000.0;
@@ -168,13 +181,15 @@ void placeText(TextItem& item, QString text, Alignment alignment, TextFit fit) {
 }  // namespace detail
 
 TextItem placeText(const QRectF& box, QString text, const SharedFont& font, QRgb color, Alignment alignment,
-                   TextFit fit) {
+                   TextFit fit)
+{
     TextItem item{box, {}, 0, {}, font, color};
     detail::placeText(item, std::move(text), alignment, fit);
     return item;
 }
 
-QRectF inkBox(const TextItem& item) {
+QRectF inkBox(const TextItem& item)
+{
     detail::FaceMetrics& metrics = item.font.metrics();
     const double size = item.font->pointSizeF() * kMmPerPoint;
     return {item.origin.x(), item.origin.y() - metrics.ascent() * size, item.width,

@@ -27,7 +27,8 @@ public:
     // The shared metrics of font's face (its size aside).
     static FaceMetrics& of(const QFont& font);
 
-    Glyph glyph(char32_t c) {
+    Glyph glyph(char32_t c)
+    {
         if (c < latin_.size()) {
             Glyph& cached = latin_[c];
             if (cached.advance < 0)
@@ -66,7 +67,8 @@ private:
 
 // Calls f(c) for each code point of text, surrogate pairs joined.
 template <class F>
-void forEachCodePoint(QStringView text, F&& f) {
+void forEachCodePoint(QStringView text, F&& f)
+{
     const QChar* data = text.data();
     const qsizetype length = text.size();
     for (qsizetype i = 0; i < length; ++i) {

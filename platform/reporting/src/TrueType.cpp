@@ -4,39 +4,46 @@
 
 namespace reporting::detail {
 
-quint16 get16(QByteArrayView d, qsizetype at) {
+quint16 get16(QByteArrayView d, qsizetype at)
+{
     if (at < 0 || at + 2 > d.size())
         return 0;
     return static_cast<quint16>((static_cast<uchar>(d[at]) << 8) | static_cast<uchar>(d[at + 1]));
 }
 
-quint32 get32(QByteArrayView d, qsizetype at) {
+quint32 get32(QByteArrayView d, qsizetype at)
+{
     return (static_cast<quint32>(get16(d, at)) << 16) | get16(d, at + 2);
 }
 
 namespace {
 
-void set16(QByteArray& d, qsizetype at, quint16 v) {
+void set16(QByteArray& d, qsizetype at, quint16 v)
+{
     d[at] = static_cast<char>(v >> 8);
     d[at + 1] = static_cast<char>(v);
 }
 
-void set32(QByteArray& d, qsizetype at, quint32 v) {
+void set32(QByteArray& d, qsizetype at, quint32 v)
+{
     set16(d, at, static_cast<quint16>(v >> 16));
     set16(d, at + 2, static_cast<quint16>(v));
 }
 
-void append16(QByteArray& d, quint16 v) {
+void append16(QByteArray& d, quint16 v)
+{
     d.append(static_cast<char>(v >> 8)).append(static_cast<char>(v));
 }
 
-void append32(QByteArray& d, quint32 v) {
+void append32(QByteArray& d, quint32 v)
+{
     append16(d, static_cast<quint16>(v >> 16));
     append16(d, static_cast<quint16>(v));
 }
 
 // The glyphs a composite glyph is built from.
-std::vector<quint16> components(QByteArrayView glyph) {
+std::vector<quint16> components(QByteArrayView glyph)
+{
     enum : quint16 { WordArgs = 0x0001, Scale = 0x0008, More = 0x0020, XYScale = 0x0040, TwoByTwo = 0x0080 };
     std::vector<quint16> parts;
     if (glyph.size() < 10 || static_cast<qint16>(get16(glyph, 0)) >= 0)
@@ -52,7 +59,8 @@ std::vector<quint16> components(QByteArrayView glyph) {
     return parts;
 }
 
-quint32 checksum(QByteArrayView data) {
+quint32 checksum(QByteArrayView data)
+{
     quint32 sum = 0;
     for (qsizetype at = 0; at < data.size(); at += 4) {
         quint32 word = 0;
@@ -64,7 +72,8 @@ quint32 checksum(QByteArrayView data) {
 }
 
 // A TrueType file of the given tables (tags in ascending order), with its checksums.
-QByteArray assembleFont(const std::map<QByteArray, QByteArray>& tables) {
+QByteArray assembleFont(const std::map<QByteArray, QByteArray>& tables)
+{
     const auto count = static_cast<quint16>(tables.size());
     quint16 power = 1;
     quint16 selector = 0;
@@ -93,10 +102,10 @@ QByteArray assembleFont(const std::map<QByteArray, QByteArray>& tables) {
     return font;
 }
 
-
 }  // namespace
 
-QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep) {
+QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep)
+{
     QByteArray head = font.fontTable("head");
     const QByteArray loca = font.fontTable("loca");
     const QByteArray glyf = font.fontTable("glyf");
@@ -137,7 +146,7 @@ QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep) {
         }
     }
     append32(newLoca, static_cast<quint32>(newGlyf.size()));
-    set32(head, 8, 0);  // checkSumAdjustment, computed over the whole file
+    set32(head, 8, 0);   // checkSumAdjustment, computed over the whole file
     set16(head, 50, 1);  // long loca offsets
     std::map<QByteArray, QByteArray> tables{{"head", head}, {"loca", newLoca}, {"glyf", newGlyf}};
     for (const char* tag : {"hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep"}) {

@@ -32,17 +32,19 @@ public:
     void setPage(std::optional<Page> page) { page_ = std::move(page); }
     const std::optional<Page>& page() const { return page_; }
 
-    void setScale(double scale, int deadSpace) {
+    void setScale(double scale, int deadSpace)
+    {
         scale_ = scale;
         deadSpace_ = deadSpace;
-        const QSize pageSize = page_ ? QSize(qCeil(page_->size.width() * scale), qCeil(page_->size.height() * scale))
-                                     : QSize();
+        const QSize pageSize =
+            page_ ? QSize(qCeil(page_->size.width() * scale), qCeil(page_->size.height() * scale)) : QSize();
         resize(pageSize + QSize(2 * deadSpace, 2 * deadSpace));
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         if (!page_)
             return;
         QPainter painter(this);
@@ -58,14 +60,29 @@ private:
     int deadSpace_ = 0;
 };
 
-int ScrollAxis::position() const { return bar_->value(); }
-int ScrollAxis::lineStep() const { return bar_->singleStep(); }
-int ScrollAxis::range() const { return bar_->maximum() + bar_->pageStep(); }
-int ScrollAxis::visibleSize() const { return bar_->pageStep(); }
-void ScrollAxis::setPosition(int position) { bar_->setValue(position); }  // the bar clamps
+int ScrollAxis::position() const
+{
+    return bar_->value();
+}
+int ScrollAxis::lineStep() const
+{
+    return bar_->singleStep();
+}
+int ScrollAxis::range() const
+{
+    return bar_->maximum() + bar_->pageStep();
+}
+int ScrollAxis::visibleSize() const
+{
+    return bar_->pageStep();
+}
+void ScrollAxis::setPosition(int position)
+{
+    bar_->setValue(position);
+}  // the bar clamps
 
-Viewer::Viewer(QWidget* parent)
-    : QWidget(parent), area_(new QScrollArea(this)), view_(new PageView) {
+Viewer::Viewer(QWidget* parent) : QWidget(parent), area_(new QScrollArea(this)), view_(new PageView)
+{
     area_->setWidget(view_);
     area_->setWidgetResizable(false);
     area_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -79,7 +96,8 @@ Viewer::Viewer(QWidget* parent)
 
 Viewer::~Viewer() = default;
 
-void Viewer::printToDevices() {
+void Viewer::printToDevices()
+{
     if (!report_)
         throw core::Error(QStringLiteral("O visualizador não tem relatório para gerar"));
     GenerateOptions options;
@@ -90,7 +108,8 @@ void Viewer::printToDevices() {
     setDocument(generate(*report_, options));
 }
 
-void Viewer::setDocument(Document document) {
+void Viewer::setDocument(Document document)
+{
     document_ = std::move(document);
     page_ = 0;
     view_->setPage(std::nullopt);
@@ -99,13 +118,29 @@ void Viewer::setDocument(Document document) {
     showPage(1);
 }
 
-void Viewer::firstPage() { showPage(1); }
-void Viewer::priorPage() { showPage(page_ - 1); }
-void Viewer::nextPage() { showPage(page_ + 1); }
-void Viewer::lastPage() { showPage(pageCount()); }
-void Viewer::gotoPage(int pageNo) { showPage(pageNo); }
+void Viewer::firstPage()
+{
+    showPage(1);
+}
+void Viewer::priorPage()
+{
+    showPage(page_ - 1);
+}
+void Viewer::nextPage()
+{
+    showPage(page_ + 1);
+}
+void Viewer::lastPage()
+{
+    showPage(pageCount());
+}
+void Viewer::gotoPage(int pageNo)
+{
+    showPage(pageNo);
+}
 
-void Viewer::showPage(int pageNo) {
+void Viewer::showPage(int pageNo)
+{
     if (pageCount() == 0)
         return;
     pageNo = std::clamp(pageNo, 1, pageCount());
@@ -119,30 +154,35 @@ void Viewer::showPage(int pageNo) {
     setStatus(QStringLiteral("Página %1 de %2").arg(page_).arg(pageCount()));
 }
 
-void Viewer::setStatus(const QString& status) {
+void Viewer::setStatus(const QString& status)
+{
     if (status == status_)
         return;
     status_ = status;
     emit statusChanged(status_);
 }
 
-void Viewer::setZoomSetting(ZoomSetting setting) {
+void Viewer::setZoomSetting(ZoomSetting setting)
+{
     zoomSetting_ = setting;
     applyZoom();
 }
 
-void Viewer::setZoomPercentage(int percentage) {
+void Viewer::setZoomPercentage(int percentage)
+{
     zoomPercentage_ = percentage;
     zoomSetting_ = ZoomSetting::Percentage;
     applyZoom();
 }
 
-void Viewer::setDeadSpace(int pixels) {
+void Viewer::setDeadSpace(int pixels)
+{
     deadSpace_ = pixels;
     applyZoom();
 }
 
-void Viewer::applyZoom() {
+void Viewer::applyZoom()
+{
     if (!view_->page()) {
         view_->setScale(scale_, deadSpace_);
         return;
@@ -151,27 +191,41 @@ void Viewer::applyZoom() {
     const QSize room = area_->viewport()->size() - QSize(2 * deadSpace_, 2 * deadSpace_);
     const double widthScale = room.width() / page.size.width();
     switch (zoomSetting_) {
-    case ZoomSetting::PageWidth: scale_ = widthScale; break;
-    case ZoomSetting::WholePage: scale_ = std::min(widthScale, room.height() / page.size.height()); break;
-    case ZoomSetting::Percentage: scale_ = zoomPercentage_ / 100.0 * logicalDpiX() / kMmPerInch; break;
+    case ZoomSetting::PageWidth:
+        scale_ = widthScale;
+        break;
+    case ZoomSetting::WholePage:
+        scale_ = std::min(widthScale, room.height() / page.size.height());
+        break;
+    case ZoomSetting::Percentage:
+        scale_ = zoomPercentage_ / 100.0 * logicalDpiX() / kMmPerInch;
+        break;
     }
     scale_ = std::max(scale_, kMinimumScale);
     view_->setScale(scale_, deadSpace_);
 }
 
-ScrollAxis Viewer::verticalScroll() const { return ScrollAxis(area_->verticalScrollBar()); }
-ScrollAxis Viewer::horizontalScroll() const { return ScrollAxis(area_->horizontalScrollBar()); }
+ScrollAxis Viewer::verticalScroll() const
+{
+    return ScrollAxis(area_->verticalScrollBar());
+}
+ScrollAxis Viewer::horizontalScroll() const
+{
+    return ScrollAxis(area_->horizontalScrollBar());
+}
 
-void Viewer::print() {
+void Viewer::print()
+{
     if (pageCount() == 0 && report_)
         printToDevices();
     printWithDialog(document_, this);
 }
 
-bool Viewer::eventFilter(QObject* watched, QEvent* event) {
+bool Viewer::eventFilter(QObject* watched, QEvent* event)
+{
     // Page width and whole page follow the size of the visible area.
-    if (watched == area_->viewport() && event->type() == QEvent::Resize &&
-        zoomSetting_ != ZoomSetting::Percentage)
+    if (watched == area_->viewport() && event->type() == QEvent::Resize
+        && zoomSetting_ != ZoomSetting::Percentage)
         applyZoom();
     return QWidget::eventFilter(watched, event);
 }

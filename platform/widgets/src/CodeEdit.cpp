@@ -32,8 +32,7 @@ QString shown(int value)
 
 }  // namespace
 
-CodeEdit::CodeEdit(QWidget* parent)
-    : QLineEdit(parent)
+CodeEdit::CodeEdit(QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new CodeValidator(this));
 }

@@ -6,8 +6,7 @@
 
 namespace widgets {
 
-DataGrid::DataGrid(QWidget* parent)
-    : QTableView(parent)
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);

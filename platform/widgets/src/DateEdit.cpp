@@ -10,8 +10,7 @@ namespace {
 const QString kDisplayFormat = QStringLiteral("dd/MM/yyyy");
 }
 
-DateEdit::DateEdit(QWidget* parent)
-    : QLineEdit(parent)
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent)
 {
     // '0' digits are optional, so a partly typed date still leaves the control.
     setInputMask(QStringLiteral("00/00/0000; "));

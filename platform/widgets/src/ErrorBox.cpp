@@ -9,11 +9,10 @@ namespace widgets {
 
 void installDefaultErrorBox()
 {
-    core::Application::instance().setDefaultErrorHandler(
-        [](QObject* sender, const core::Error& e) {
-            const auto* widget = qobject_cast<QWidget*>(sender);
-            error(widget ? widget->window() : nullptr, e.message());
-        });
+    core::Application::instance().setDefaultErrorHandler([](QObject* sender, const core::Error& e) {
+        const auto* widget = qobject_cast<QWidget*>(sender);
+        error(widget ? widget->window() : nullptr, e.message());
+    });
 }
 
 }  // namespace widgets

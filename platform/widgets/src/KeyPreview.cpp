@@ -9,9 +9,7 @@
 namespace widgets {
 
 KeyPreview::KeyPreview(QWidget* window, Handler handler)
-    : QObject(window)
-    , window_(window)
-    , handler_(std::move(handler))
+    : QObject(window), window_(window), handler_(std::move(handler))
 {
     qApp->installEventFilter(this);
 }
@@ -22,9 +20,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* target = static_cast<QWidget*>(watched);
     bool consumed = true;
-    core::Application::instance().guard(window_, [&] {
-        consumed = handler_(target, static_cast<QKeyEvent*>(event));
-    });
+    core::Application::instance().guard(window_,
+                                        [&] { consumed = handler_(target, static_cast<QKeyEvent*>(event)); });
     return consumed;
 }
 

@@ -25,10 +25,14 @@ std::function<void()>& beepHook()
 QMessageBox::Icon iconOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Confirmation: return QMessageBox::Question;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -50,10 +54,14 @@ QMessageBox::StandardButton show(QWidget* parent, MessageKind kind, const QStrin
 QString messageTitle(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error: return QStringLiteral("Erro");
-    case MessageKind::Warning: return QStringLiteral("Atenção");
-    case MessageKind::Information: return QStringLiteral("Informação");
-    case MessageKind::Confirmation: return QStringLiteral("Confirmação");
+    case MessageKind::Error:
+        return QStringLiteral("Erro");
+    case MessageKind::Warning:
+        return QStringLiteral("Atenção");
+    case MessageKind::Information:
+        return QStringLiteral("Informação");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Confirmação");
     }
     return {};
 }
@@ -80,8 +88,8 @@ void information(QWidget* parent, const QString& text)
 
 bool confirm(QWidget* parent, const QString& text)
 {
-    return show(parent, MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::No) == QMessageBox::Yes;
+    return show(parent, MessageKind::Confirmation, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void beep()

@@ -12,7 +12,7 @@ namespace {
 bool isNumber(const dbe::Value& v)
 {
     return v.type() == dbe::ValueType::Integer || v.type() == dbe::ValueType::Float
-        || v.type() == dbe::ValueType::Currency;
+           || v.type() == dbe::ValueType::Currency;
 }
 
 // Nulls first, numbers by value, dates by moment, anything else by its text as the
@@ -31,11 +31,8 @@ bool precedes(const dbe::Value& a, const dbe::Value& b)
 }  // namespace
 
 QueryModel::QueryModel(dbe::Query& query, QObject* parent)
-    : QAbstractTableModel(parent)
-    , query_(query)
-    , fetched_(std::min(totalRows(), kBatch))
-{
-}
+    : QAbstractTableModel(parent), query_(query), fetched_(std::min(totalRows(), kBatch))
+{}
 
 void QueryModel::refresh()
 {

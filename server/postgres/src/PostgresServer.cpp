@@ -12,7 +12,8 @@ namespace orvek::server {
 
 namespace {
 
-void check(PGconn* conn, PGresult* result) {
+void check(PGconn* conn, PGresult* result)
+{
     const std::unique_ptr<PGresult, decltype(&PQclear)> r(result, PQclear);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -20,7 +21,8 @@ void check(PGconn* conn, PGresult* result) {
             QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)).trimmed());
 }
 
-QByteArray schemaScript() {
+QByteArray schemaScript()
+{
     QFile file(QStringLiteral(":/server_postgres/schema.sql"));
     if (!file.open(QIODevice::ReadOnly))
         throw core::Error(QStringLiteral("Script do esquema ausente da biblioteca do servidor"));
@@ -29,7 +31,8 @@ QByteArray schemaScript() {
 
 }  // namespace
 
-void createPostgresSchema(const QString& conninfo, const QString& rolePassword) {
+void createPostgresSchema(const QString& conninfo, const QString& rolePassword)
+{
     if (rolePassword.isEmpty())
         throw core::Error(QStringLiteral("A senha da função de acesso não pode ser vazia"));
     const std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(conninfo.toUtf8().constData()),
@@ -46,8 +49,8 @@ void createPostgresSchema(const QString& conninfo, const QString& rolePassword) 
         QCryptographicHash::hash(salt + rolePassword.toUtf8(), QCryptographicHash::Sha256).toHex();
     const QByteArray saltHex = salt.toHex();
     const char* values[] = {saltHex.constData(), hash.constData()};
-    check(conn.get(), PQexecParams(conn.get(), "SELECT orvek.define_hash_papel('ORVEK_USER', $1, $2)", 2, nullptr,
-                                   values, nullptr, nullptr, 0));
+    check(conn.get(), PQexecParams(conn.get(), "SELECT orvek.define_hash_papel('ORVEK_USER', $1, $2)", 2,
+                                   nullptr, values, nullptr, nullptr, 0));
     check(conn.get(), PQexec(conn.get(), "COMMIT"));
 }
 

@@ -72,13 +72,13 @@ StatementRun Connection::run(const char* sql)
     return StatementRun(slot.get());
 }
 
-void addFunction(sqlite3* db, const std::shared_ptr<Connection>& connection, const char* name,
-                 int argCount, FunctionImpl impl)
+void addFunction(sqlite3* db, const std::shared_ptr<Connection>& connection, const char* name, int argCount,
+                 FunctionImpl impl)
 {
     // On failure SQLite calls the destructor itself.
-    const int rc = sqlite3_create_function_v2(
-        db, name, argCount, SQLITE_UTF8, new Binding{connection, impl}, dispatch, nullptr, nullptr,
-        [](void* p) { delete static_cast<Binding*>(p); });
+    const int rc =
+        sqlite3_create_function_v2(db, name, argCount, SQLITE_UTF8, new Binding{connection, impl}, dispatch,
+                                   nullptr, nullptr, [](void* p) { delete static_cast<Binding*>(p); });
     if (rc != SQLITE_OK)
         throw FunctionError(sqlite3_errmsg(db));
 }

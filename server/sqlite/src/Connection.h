@@ -66,8 +66,8 @@ private:
 using FunctionImpl = void (*)(Connection&, sqlite3_context*, sqlite3_value**);
 
 // Registers name/argCount on db with this connection's state.
-void addFunction(sqlite3* db, const std::shared_ptr<Connection>& connection, const char* name,
-                 int argCount, FunctionImpl impl);
+void addFunction(sqlite3* db, const std::shared_ptr<Connection>& connection, const char* name, int argCount,
+                 FunctionImpl impl);
 
 // Runs one statement with text parameters bound in order (nullopt binds NULL).
 void execute(sqlite3* db, const char* sql, std::initializer_list<std::optional<qint64>> params = {});

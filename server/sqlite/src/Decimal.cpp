@@ -19,7 +19,8 @@ constexpr int kMostPlaces = 15;
 constexpr int kSignificantDigits = 15;
 
 // Places after the point of the shortest text that reads back as value, at most 15.
-int decimalPlaces(double value) {
+int decimalPlaces(double value)
+{
     std::array<char, 32> text{};
     const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc())
@@ -33,7 +34,8 @@ int decimalPlaces(double value) {
     return std::clamp(places, 0, kMostPlaces);
 }
 
-double powerOfTen(int places) {
+double powerOfTen(int places)
+{
     static const auto powers = [] {
         std::array<double, kMostPlaces + 1> p{};
         p[0] = 1;
@@ -46,7 +48,8 @@ double powerOfTen(int places) {
 
 // value rounded half away from zero to places, from its decimal text of 15 significant
 // digits: the decimal the arithmetic on short decimals stands for.
-double decimalRound(double value, int places) {
+double decimalRound(double value, int places)
+{
     if (!std::isfinite(value))
         return value;
     char text[64];
@@ -60,8 +63,10 @@ double decimalRound(double value, int places) {
     return std::round(std::strtod(text, nullptr)) / powerOfTen(places);
 }
 
-void roundFunction(sqlite3_context* context, int argc, sqlite3_value** args) {
-    if (sqlite3_value_type(args[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(args[1]) == SQLITE_NULL))
+void roundFunction(sqlite3_context* context, int argc, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL
+        || (argc == 2 && sqlite3_value_type(args[1]) == SQLITE_NULL))
         return sqlite3_result_null(context);
     // As SQLite's own: places between 0 and 30, the result a floating-point number.
     const int places = argc == 2 ? std::clamp(sqlite3_value_int(args[1]), 0, 30) : 0;
@@ -77,7 +82,8 @@ struct Sum {
     sqlite3_int64 count = 0;
     bool isReal = false;
 
-    void add(sqlite3_value* value, int sign) {
+    void add(sqlite3_value* value, int sign)
+    {
         const int type = sqlite3_value_numeric_type(value);
         if (type == SQLITE_NULL)
             return;
@@ -97,17 +103,20 @@ struct Sum {
     }
 };
 
-Sum* sumState(sqlite3_context* context) {
+Sum* sumState(sqlite3_context* context)
+{
     return static_cast<Sum*>(sqlite3_aggregate_context(context, sizeof(Sum)));
 }
 
-void decimalSumFunction(sqlite3_context* context, int, sqlite3_value** args) {
+void decimalSumFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
     if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL)
         return sqlite3_result_null(context);
     sqlite3_result_double(context, decimalSum(sqlite3_value_double(args[0]), sqlite3_value_double(args[1])));
 }
 
-void sumStep(sqlite3_context* context, int, sqlite3_value** args) {
+void sumStep(sqlite3_context* context, int, sqlite3_value** args)
+{
     // SQLite hands the state zeroed, which is a fresh Sum.
     if (Sum* s = sumState(context))
         s->add(args[0], 1);
@@ -115,12 +124,14 @@ void sumStep(sqlite3_context* context, int, sqlite3_value** args) {
         sqlite3_result_error_nomem(context);
 }
 
-void sumInverse(sqlite3_context* context, int, sqlite3_value** args) {
+void sumInverse(sqlite3_context* context, int, sqlite3_value** args)
+{
     if (Sum* s = sumState(context))
         s->add(args[0], -1);
 }
 
-void sumValue(sqlite3_context* context) {
+void sumValue(sqlite3_context* context)
+{
     const auto* s = static_cast<Sum*>(sqlite3_aggregate_context(context, 0));
     if (!s || s->count == 0)
         sqlite3_result_null(context);
@@ -132,7 +143,8 @@ void sumValue(sqlite3_context* context) {
 
 }  // namespace
 
-double decimalSum(double a, double b) {
+double decimalSum(double a, double b)
+{
     const double sum = a + b;
     const double scale = powerOfTen(std::max(decimalPlaces(a), decimalPlaces(b)));
     const double scaled = sum * scale;
@@ -141,15 +153,21 @@ double decimalSum(double a, double b) {
     return std::round(scaled) / scale;
 }
 
-void registerDecimalFunctions(sqlite3* db) {
+void registerDecimalFunctions(sqlite3* db)
+{
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     const bool ok =
-        sqlite3_create_function_v2(db, "round", 1, flags, nullptr, roundFunction, nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_create_function_v2(db, "round", 2, flags, nullptr, roundFunction, nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_create_function_v2(db, "orvek__soma_decimal", 2, flags, nullptr, decimalSumFunction, nullptr, nullptr,
-                                   nullptr) == SQLITE_OK &&
-        sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse,
-                                       nullptr) == SQLITE_OK;
+        sqlite3_create_function_v2(db, "round", 1, flags, nullptr, roundFunction, nullptr, nullptr, nullptr)
+            == SQLITE_OK
+        && sqlite3_create_function_v2(db, "round", 2, flags, nullptr, roundFunction, nullptr, nullptr,
+                                      nullptr)
+               == SQLITE_OK
+        && sqlite3_create_function_v2(db, "orvek__soma_decimal", 2, flags, nullptr, decimalSumFunction,
+                                      nullptr, nullptr, nullptr)
+               == SQLITE_OK
+        && sqlite3_create_window_function(db, "sum", 1, flags, nullptr, sumStep, sumValue, sumValue,
+                                          sumInverse, nullptr)
+               == SQLITE_OK;
     if (!ok)
         throw FunctionError(sqlite3_errmsg(db));
 }

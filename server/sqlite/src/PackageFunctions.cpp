@@ -17,9 +17,8 @@ void mensagemErro(Connection& c, sqlite3_context* context, sqlite3_value** args)
         return;
     }
     {
-        auto known = c.run(
-            "SELECT mensagem FROM orvek__erro_padrao"
-            " WHERE instr(lower(?1), lower(padrao)) > 0 ORDER BY ordem LIMIT 1");
+        auto known = c.run("SELECT mensagem FROM orvek__erro_padrao"
+                           " WHERE instr(lower(?1), lower(padrao)) > 0 ORDER BY ordem LIMIT 1");
         sqlite3_bind_value(known.get(), 1, args[0]);
         if (known.step()) {
             sqlite3_result_value(context, sqlite3_column_value(known.get(), 0));

@@ -11,7 +11,7 @@ struct RoleSecret {
     QByteArray hash;  // hex
 
     static RoleSecret create(const QString& password);  // with a new random salt
-    bool matches(const QString& password) const;         // compares in constant time
+    bool matches(const QString& password) const;        // compares in constant time
 };
 
 }  // namespace orvek::server

@@ -86,7 +86,8 @@ void toDate(Connection& c, sqlite3_context* context, sqlite3_value** args)
     }
     const auto date = type == SQLITE_TEXT ? parseDate(*text, c.nls) : std::nullopt;
     if (!date) {
-        const QString form = c.nls.dayMonthYearDates ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("YYYY-MM-DD");
+        const QString form =
+            c.nls.dayMonthYearDates ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("YYYY-MM-DD");
         throw FunctionError(QStringLiteral("invalid date: '%1' (expected %2)").arg(*text, form));
     }
     resultText(context, *date);
@@ -99,12 +100,14 @@ void setRole(Connection& c, sqlite3_context* context, sqlite3_value** args)
     const QString password = valueText(args[1]).value_or(QString());
     auto lookup = c.run("SELECT sal, hash_senha FROM orvek__papel WHERE nome = ?1");
     const QByteArray roleUtf8 = role.toUtf8();
-    sqlite3_bind_text(lookup.get(), 1, roleUtf8.constData(), static_cast<int>(roleUtf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(lookup.get(), 1, roleUtf8.constData(), static_cast<int>(roleUtf8.size()),
+                      SQLITE_TRANSIENT);
     if (!lookup.step())
         throw FunctionError(QStringLiteral("role not enabled: role '%1' does not exist").arg(role));
-    const RoleSecret secret{
-        QByteArray(static_cast<const char*>(sqlite3_column_blob(lookup.get(), 0)), sqlite3_column_bytes(lookup.get(), 0)),
-        QByteArray(static_cast<const char*>(sqlite3_column_blob(lookup.get(), 1)), sqlite3_column_bytes(lookup.get(), 1))};
+    const RoleSecret secret{QByteArray(static_cast<const char*>(sqlite3_column_blob(lookup.get(), 0)),
+                                       sqlite3_column_bytes(lookup.get(), 0)),
+                            QByteArray(static_cast<const char*>(sqlite3_column_blob(lookup.get(), 1)),
+                                       sqlite3_column_bytes(lookup.get(), 1))};
     if (!secret.matches(password))
         throw FunctionError(QStringLiteral("role not enabled: invalid password for role '%1'").arg(role));
     c.enabledRole = role.toUpper();
@@ -127,13 +130,20 @@ void changeCase(sqlite3_context* context, sqlite3_value* arg, bool toUpper)
         sqlite3_result_null(context);
 }
 
-void upper(sqlite3_context* context, int, sqlite3_value** args) { changeCase(context, args[0], true); }
-void lower(sqlite3_context* context, int, sqlite3_value** args) { changeCase(context, args[0], false); }
+void upper(sqlite3_context* context, int, sqlite3_value** args)
+{
+    changeCase(context, args[0], true);
+}
+void lower(sqlite3_context* context, int, sqlite3_value** args)
+{
+    changeCase(context, args[0], false);
+}
 
 void addCaseFunction(sqlite3* db, const char* name, void (*impl)(sqlite3_context*, int, sqlite3_value**))
 {
     if (sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                   nullptr, impl, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                   nullptr, impl, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
         throw FunctionError(sqlite3_errmsg(db));
 }
 

@@ -45,11 +45,14 @@ public:
         const RoleSecret secret = RoleSecret::create(password);
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db_, "INSERT INTO orvek__papel (nome, sal, hash_senha) VALUES (?1, ?2, ?3)",
-                               -1, &statement, nullptr) != SQLITE_OK)
+                               -1, &statement, nullptr)
+            != SQLITE_OK)
             fail();
         sqlite3_bind_text(statement, 1, kRole, -1, SQLITE_STATIC);
-        sqlite3_bind_text(statement, 2, secret.salt.constData(), static_cast<int>(secret.salt.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 3, secret.hash.constData(), static_cast<int>(secret.hash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, secret.salt.constData(), static_cast<int>(secret.salt.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 3, secret.hash.constData(), static_cast<int>(secret.hash.size()),
+                          SQLITE_TRANSIENT);
         const int rc = sqlite3_step(statement);
         sqlite3_finalize(statement);
         if (rc != SQLITE_DONE)
@@ -57,10 +60,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        throw core::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)));
-    }
+    [[noreturn]] void fail() const { throw core::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
     sqlite3* db_ = nullptr;
 };
@@ -82,7 +82,8 @@ void createSqliteDatabase(const QString& path, const QString& rolePassword)
         throw core::Error(QStringLiteral("O banco de dados %1 já existe.").arg(path));
     // Creating the file exclusively makes two concurrent creators fail instead of sharing it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw core::Error(QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(path, file.errorString()));
+        throw core::Error(
+            QStringLiteral("Não foi possível criar o banco de dados %1: %2").arg(path, file.errorString()));
     file.close();
     try {
         Database db(path);

@@ -58,8 +58,8 @@ void seek(Connection& c, sqlite3_context* context, const char* lookup, sqlite3_v
           sqlite3_value* key2, sqlite3_value* date)
 {
     auto run = c.run(lookup);
-    if (!bindDate(c, run.get(), date) || sqlite3_value_type(key1) == SQLITE_NULL ||
-        sqlite3_value_type(key2) == SQLITE_NULL) {
+    if (!bindDate(c, run.get(), date) || sqlite3_value_type(key1) == SQLITE_NULL
+        || sqlite3_value_type(key2) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
@@ -158,20 +158,19 @@ void registraMovimento(Connection& c, sqlite3_context* context, sqlite3_value** 
 
     double warehouseBalance = signedQuantity;
     {
-        auto before = c.run(
-            "SELECT saldo_almoxarifado FROM orvek_mat__conta_corrente_estoque"
-            " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
-            "   AND (data_saldo, sequencial_material) < (?3, ?4)"
-            " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
+        auto before = c.run("SELECT saldo_almoxarifado FROM orvek_mat__conta_corrente_estoque"
+                            " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
+                            "   AND (data_saldo, sequencial_material) < (?3, ?4)"
+                            " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
         bindValues(before, {material, warehouse, date, sequence});
         if (before.step())
             warehouseBalance = decimalSum(warehouseBalance, sqlite3_column_double(before.get(), 0));
     }
     {
-        auto shift = c.run(
-            "UPDATE orvek_mat__conta_corrente_estoque SET saldo_almoxarifado = orvek__soma_decimal(saldo_almoxarifado, ?5)"
-            " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
-            "   AND (data_saldo, sequencial_material) > (?3, ?4)");
+        auto shift = c.run("UPDATE orvek_mat__conta_corrente_estoque SET saldo_almoxarifado = "
+                           "orvek__soma_decimal(saldo_almoxarifado, ?5)"
+                           " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
+                           "   AND (data_saldo, sequencial_material) > (?3, ?4)");
         bindValues(shift, {material, warehouse, date, sequence});
         sqlite3_bind_double(shift.get(), 5, signedQuantity);
         shift.step();
@@ -179,11 +178,10 @@ void registraMovimento(Connection& c, sqlite3_context* context, sqlite3_value** 
 
     CompanyFigures figures;
     {
-        auto before = c.run(
-            "SELECT saldo_empresa, custo_medio FROM orvek_mat__conta_corrente_estoque"
-            " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
-            "   AND (data_saldo, sequencial_material) < (?3, ?4)"
-            " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
+        auto before = c.run("SELECT saldo_empresa, custo_medio FROM orvek_mat__conta_corrente_estoque"
+                            " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
+                            "   AND (data_saldo, sequencial_material) < (?3, ?4)"
+                            " ORDER BY data_saldo DESC, sequencial_material DESC LIMIT 1");
         bindValues(before, {material, company, date, sequence});
         if (before.step()) {
             figures.quantity = sqlite3_column_double(before.get(), 0);
@@ -196,12 +194,11 @@ void registraMovimento(Connection& c, sqlite3_context* context, sqlite3_value** 
     };
     std::vector<Result> results;  // written after the read ends
     {
-        auto from = c.run(
-            "SELECT sequencial_material, operacao, especie, quantidade, valor_unitario"
-            "  FROM orvek_mat__conta_corrente_estoque"
-            " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
-            "   AND (data_saldo, sequencial_material) >= (?3, ?4)"
-            " ORDER BY data_saldo, sequencial_material");
+        auto from = c.run("SELECT sequencial_material, operacao, especie, quantidade, valor_unitario"
+                          "  FROM orvek_mat__conta_corrente_estoque"
+                          " WHERE codigo_material = ?1 AND codigo_empresa = ?2"
+                          "   AND (data_saldo, sequencial_material) >= (?3, ?4)"
+                          " ORDER BY data_saldo, sequencial_material");
         bindValues(from, {material, company, date, sequence});
         while (from.step()) {
             sqlite3_stmt* s = from.get();
@@ -213,10 +210,10 @@ void registraMovimento(Connection& c, sqlite3_context* context, sqlite3_value** 
     }
     const qint64 inserted = sqlite3_value_int64(sequence);
     for (const Result& r : results) {
-        auto write = c.run(
-            "UPDATE orvek_mat__conta_corrente_estoque"
-            "   SET saldo_empresa = ?2, custo_medio = ?3, saldo_almoxarifado = coalesce(?4, saldo_almoxarifado)"
-            " WHERE sequencial_material = ?1");
+        auto write = c.run("UPDATE orvek_mat__conta_corrente_estoque"
+                           "   SET saldo_empresa = ?2, custo_medio = ?3, saldo_almoxarifado = coalesce(?4, "
+                           "saldo_almoxarifado)"
+                           " WHERE sequencial_material = ?1");
         sqlite3_bind_int64(write.get(), 1, r.sequence);
         sqlite3_bind_double(write.get(), 2, r.figures.quantity);
         if (r.figures.averageCost)

@@ -23,9 +23,7 @@ void QtApplication::TearDown()
     application = nullptr;
 }
 
-ModalHelper::ModalHelper(Action action, Match match)
-    : action_(std::move(action))
-    , match_(std::move(match))
+ModalHelper::ModalHelper(Action action, Match match) : action_(std::move(action)), match_(std::move(match))
 {
     connect(&timer_, &QTimer::timeout, this, &ModalHelper::poll);
     timer_.start(10);

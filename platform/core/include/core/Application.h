@@ -34,7 +34,8 @@ public:
 
     // Runs f; returns false when it ended in an error (which has been routed).
     template <class F>
-    bool guard(QObject* sender, F&& f) noexcept {
+    bool guard(QObject* sender, F&& f) noexcept
+    {
         try {
             std::forward<F>(f)();
             return true;

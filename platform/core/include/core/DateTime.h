@@ -18,13 +18,13 @@ public:
     static DateTime fromDate(const QDate& date);
     static DateTime fromDateTime(const QDate& date, const QTime& time);  // no time zone rules
     static DateTime fromQDateTime(const QDateTime& moment);
-    static DateTime now();   // local clock
+    static DateTime now();  // local clock
 
     constexpr double days() const { return days_; }
-    QDate date() const;              // invalid when outside QDate's range
-    QTime time() const;              // time of day, rounded to the millisecond
-    QDateTime toQDateTime() const;   // local time, millisecond precision
-    DateTime dateOnly() const;       // the fraction dropped
+    QDate date() const;             // invalid when outside QDate's range
+    QTime time() const;             // time of day, rounded to the millisecond
+    QDateTime toQDateTime() const;  // local time, millisecond precision
+    DateTime dateOnly() const;      // the fraction dropped
     bool hasTime() const;
 
     friend constexpr bool operator==(DateTime a, DateTime b) { return a.days_ == b.days_; }

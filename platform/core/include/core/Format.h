@@ -19,22 +19,22 @@ struct FormatSettings {
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
     // Names for "mmm", "mmmm" (January first) and "ddd", "dddd" (Sunday first).
-    QStringList shortMonthNames = {
-        QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"), QStringLiteral("abr"),
-        QStringLiteral("mai"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("ago"),
-        QStringLiteral("set"), QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
+    QStringList shortMonthNames = {QStringLiteral("jan"), QStringLiteral("fev"), QStringLiteral("mar"),
+                                   QStringLiteral("abr"), QStringLiteral("mai"), QStringLiteral("jun"),
+                                   QStringLiteral("jul"), QStringLiteral("ago"), QStringLiteral("set"),
+                                   QStringLiteral("out"), QStringLiteral("nov"), QStringLiteral("dez")};
     QStringList longMonthNames = {
         QStringLiteral("janeiro"), QStringLiteral("fevereiro"), QStringLiteral("março"),
-        QStringLiteral("abril"), QStringLiteral("maio"), QStringLiteral("junho"),
-        QStringLiteral("julho"), QStringLiteral("agosto"), QStringLiteral("setembro"),
-        QStringLiteral("outubro"), QStringLiteral("novembro"), QStringLiteral("dezembro")};
-    QStringList shortDayNames = {
-        QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"), QStringLiteral("qua"),
-        QStringLiteral("qui"), QStringLiteral("sex"), QStringLiteral("sáb")};
-    QStringList longDayNames = {
-        QStringLiteral("domingo"), QStringLiteral("segunda-feira"), QStringLiteral("terça-feira"),
-        QStringLiteral("quarta-feira"), QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
-        QStringLiteral("sábado")};
+        QStringLiteral("abril"),   QStringLiteral("maio"),      QStringLiteral("junho"),
+        QStringLiteral("julho"),   QStringLiteral("agosto"),    QStringLiteral("setembro"),
+        QStringLiteral("outubro"), QStringLiteral("novembro"),  QStringLiteral("dezembro")};
+    QStringList shortDayNames = {QStringLiteral("dom"), QStringLiteral("seg"), QStringLiteral("ter"),
+                                 QStringLiteral("qua"), QStringLiteral("qui"), QStringLiteral("sex"),
+                                 QStringLiteral("sáb")};
+    QStringList longDayNames = {QStringLiteral("domingo"),      QStringLiteral("segunda-feira"),
+                                QStringLiteral("terça-feira"),  QStringLiteral("quarta-feira"),
+                                QStringLiteral("quinta-feira"), QStringLiteral("sexta-feira"),
+                                QStringLiteral("sábado")};
 
     static FormatSettings brazilian();
     static FormatSettings fromLocale(const QLocale& locale);
@@ -47,13 +47,11 @@ FormatSettings& formatSettings();
 // Delphi-style number masks: '0' digit, '#' optional digit, '.' decimal point,
 // ',' thousands grouping, up to three ';' sections (positive;negative;zero),
 // quoted literals. "#,0.00;-#,0.00", "##,###,###,##0.00", "0".
-QString formatFloat(const QString& mask, double value,
-                    const FormatSettings& fs = formatSettings());
+QString formatFloat(const QString& mask, double value, const FormatSettings& fs = formatSettings());
 
 // Date masks: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz, '/' and ':'
 // as the settings' separators, quoted literals. "dd/mm/yyyy", "dd/mm/yyyy hh:nn:ss".
-QString formatDateTime(const QString& mask, DateTime value,
-                       const FormatSettings& fs = formatSettings());
+QString formatDateTime(const QString& mask, DateTime value, const FormatSettings& fs = formatSettings());
 
 QString intToStr(long long value);
 QString floatToStr(double value, const FormatSettings& fs = formatSettings());  // general form

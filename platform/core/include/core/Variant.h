@@ -14,13 +14,13 @@ namespace core {
 enum VarType : std::uint16_t {
     varEmpty = 0,
     varNull = 1,
-    varSmallint = 2,   // 16-bit signed
-    varInteger = 3,    // 32-bit signed
+    varSmallint = 2,  // 16-bit signed
+    varInteger = 3,   // 32-bit signed
     varSingle = 4,
     varDouble = 5,
     varCurrency = 6,
     varDate = 7,
-    varOleStr = 8,     // wide automation text
+    varOleStr = 8,  // wide automation text
     varBoolean = 11,
     varShortInt = 16,  // 8-bit signed
     varByte = 17,      // 8-bit unsigned
@@ -87,8 +87,8 @@ public:
     friend bool operator==(const Variant&, const Variant&) = default;
 
 private:
-    using Storage = std::variant<std::monostate, std::int64_t, std::uint64_t, double, Currency,
-                                 DateTime, bool, QString>;
+    using Storage =
+        std::variant<std::monostate, std::int64_t, std::uint64_t, double, Currency, DateTime, bool, QString>;
     Variant(std::uint16_t type, Storage value) : type_(type), value_(std::move(value)) {}
 
     std::uint16_t type_ = varEmpty;

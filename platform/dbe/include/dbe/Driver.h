@@ -19,16 +19,16 @@ public:
     virtual ~Statement() = default;
     virtual int parameterCount() const = 0;
     virtual void bind(int index, const Value& value) = 0;  // 1-based
-    virtual void execute() = 0;           // runs with the bound values; rows via next()
+    virtual void execute() = 0;                            // runs with the bound values; rows via next()
     // As execute(), for rows read once, in order, to the end or until reset(): a backend
     // may then fetch them in batches rather than all at once.
     virtual void executeForward() { execute(); }
-    virtual bool next() = 0;              // moves to the next row; false past the last
+    virtual bool next() = 0;  // moves to the next row; false past the last
     virtual int columnCount() const = 0;
-    virtual QString columnName(int column) const = 0;   // 0-based
-    virtual Value column(int column) const = 0;         // of the current row
+    virtual QString columnName(int column) const = 0;  // 0-based
+    virtual Value column(int column) const = 0;        // of the current row
     virtual long long rowsAffected() const = 0;
-    virtual void reset() = 0;             // ends the current run, keeps the preparation
+    virtual void reset() = 0;  // ends the current run, keeps the preparation
 };
 
 // One open server connection.

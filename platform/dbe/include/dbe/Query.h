@@ -32,8 +32,16 @@ public:
     void setString(const QString& v) { set(Value::text(v)); }
     void setBlob(const QByteArray& v) { set(Value::blob(v)); }
     void setNull() { set(Value()); }
-    void set(const Value& v) { value_ = v; bound_ = true; }
-    void clear() { value_ = Value(); bound_ = false; }
+    void set(const Value& v)
+    {
+        value_ = v;
+        bound_ = true;
+    }
+    void clear()
+    {
+        value_ = Value();
+        bound_ = false;
+    }
 
 private:
     QString name_;
@@ -50,11 +58,11 @@ public:
 
     bool isNull() const { return value().isNull(); }
     const Value& value() const;
-    int asInteger() const;          // 32-bit; ConvertError when out of range or not integer
+    int asInteger() const;  // 32-bit; ConvertError when out of range or not integer
     long long asLargeInt() const;
     double asFloat() const;
     core::DateTime asDateTime() const;
-    QString asString() const;       // null gives the empty text
+    QString asString() const;  // null gives the empty text
     core::Variant asVariant() const;
     QByteArray asBlob() const;
     // With cached updates on: changes the value of the current row on the client only.
@@ -95,8 +103,8 @@ public:
     // Parameters.
     int paramCount() const { return static_cast<int>(params_.size()); }
     Param& param(int i) { return params_.at(static_cast<size_t>(i)); }
-    Param* findParam(const QString& name);     // null when missing
-    Param& paramByName(const QString& name);   // raises core::DatabaseError when missing
+    Param* findParam(const QString& name);    // null when missing
+    Param& paramByName(const QString& name);  // raises core::DatabaseError when missing
     QStringList paramNames() const;
 
     // Runs before the statement goes to the server on every open.
@@ -128,8 +136,8 @@ public:
     void next();
     void prior();
     void last();
-    int recordCount() const;           // buffered mode
-    int recNo() const { return row_; } // 0-based
+    int recordCount() const;            // buffered mode
+    int recNo() const { return row_; }  // 0-based
     void setRecNo(int row);
 
     // Fields of the open result.
@@ -158,10 +166,10 @@ private:
     void bindEvery();
     void run(Prepared& p);
     // The phases of open().
-    void startOpen();     // beforeOpen, preparation, values bound
-    void runStatements(); // a block's leading statements run, the last one executed
-    void readResult();    // fields and rows of the last statement's run
-    void abandonOpen();   // after a failure: closed, no run left on the server
+    void startOpen();      // beforeOpen, preparation, values bound
+    void runStatements();  // a block's leading statements run, the last one executed
+    void readResult();     // fields and rows of the last statement's run
+    void abandonOpen();    // after a failure: closed, no run left on the server
     void discardResult();
     static Connection* sharedConnection(const std::vector<Query*>& queries);
     void readFields(Prepared& p);
@@ -179,11 +187,11 @@ private:
     std::vector<std::vector<Value>> rows_;
     std::vector<Value> streamRow_;
     std::vector<std::unique_ptr<Prepared>> prepared_;
-    QStringList preparedLines_;          // the text the preparations were made from
-    Connection* preparedOn_ = nullptr;   // and the connection they belong to
+    QStringList preparedLines_;         // the text the preparations were made from
+    Connection* preparedOn_ = nullptr;  // and the connection they belong to
     Database* database_ = nullptr;
     bool active_ = false;
-    bool streaming_ = false;             // opened uni-directional: rows come from the statement
+    bool streaming_ = false;  // opened uni-directional: rows come from the statement
     bool eof_ = true;
     bool bof_ = true;
     bool uniDirectional_ = false;

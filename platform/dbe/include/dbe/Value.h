@@ -29,10 +29,10 @@ public:
 
     // Conversions raise core::ConvertError when the value does not convert.
     // Null gives 0, the empty text, day 0 or an empty blob.
-    std::int64_t toInt64() const;  // floats are rounded; texts must be integer text
-    double toDouble() const;       // texts in the C locale ("1.5") or integer text
+    std::int64_t toInt64() const;       // floats are rounded; texts must be integer text
+    double toDouble() const;            // texts in the C locale ("1.5") or integer text
     core::DateTime toDateTime() const;  // texts in ISO form: YYYY-MM-DD[ HH:MM:SS[.fff]]
-    QString toString() const;      // the system's standard conversion (core::Variant)
+    QString toString() const;           // the system's standard conversion (core::Variant)
     QByteArray toBlob() const;
     core::Variant toVariant() const;  // Integer->varInteger or varInt64, Float->varDouble,
                                       // Currency->varCurrency, DateTime->varDate,

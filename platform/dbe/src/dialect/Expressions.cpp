@@ -30,11 +30,10 @@ std::vector<std::size_t> qualifiedNameParts(const TokenList& toks, std::size_t f
 
 // The new spelling of a qualified name, or an empty text when it stays as written.
 // Names the adapter makes up are written in lower case; both backends fold them.
-QString mappedName(const QStringList& parts, const QStringList& emulatedSchemas,
-                   const Spellings& spellings)
+QString mappedName(const QStringList& parts, const QStringList& emulatedSchemas, const Spellings& spellings)
 {
-    const bool emulated = spellings.emulatesSchemas
-        && emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
+    const bool emulated =
+        spellings.emulatesSchemas && emulatedSchemas.contains(parts.first(), Qt::CaseInsensitive);
     if (emulated && (parts.size() == 2 || parts.size() == 3))
         return parts.join(QStringLiteral("__")).toLower();
     if (spellings.packageFunctionsInSchema && parts.size() == 3)
@@ -72,7 +71,7 @@ bool isNullLiteral(const TokenList& operand)
 {
     const std::size_t i = nextSignificant(operand, 0);
     return i < operand.size() && isKeyword(operand[i], u"NULL")
-        && nextSignificant(operand, i + 1) >= operand.size();
+           && nextSignificant(operand, i + 1) >= operand.size();
 }
 
 // One WHEN of a DECODE: a NULL search value matches NULL, as in Oracle.
@@ -111,8 +110,7 @@ TokenList replaceSysdate(const TokenList& toks, const Spellings& spellings)
     const TokenList now = lex(spellings.now);
     TokenList out;
     for (std::size_t i = 0; i < toks.size(); ++i) {
-        const bool qualified = followsDot(toks, i)
-            || (i + 1 < toks.size() && isPunct(toks[i + 1], u"."));
+        const bool qualified = followsDot(toks, i) || (i + 1 < toks.size() && isPunct(toks[i + 1], u"."));
         if (isKeyword(toks[i], u"SYSDATE") && !qualified && !callsWithParens(toks, i))
             append(out, now);
         else
@@ -140,8 +138,10 @@ TokenList replaceRowid(const TokenList& toks, const Spellings& spellings)
         if (before != npos && followsDot(toks, i))
             before = previousSignificant(toks, previousSignificant(toks, before));
         const std::size_t after = nextSignificant(toks, i + 1);
-        const bool startsItem = before != npos && (isKeyword(toks[before], u"SELECT") || isPunct(toks[before], u","));
-        const bool endsItem = after >= toks.size() || isPunct(toks[after], u",") || isKeyword(toks[after], u"FROM");
+        const bool startsItem =
+            before != npos && (isKeyword(toks[before], u"SELECT") || isPunct(toks[before], u","));
+        const bool endsItem =
+            after >= toks.size() || isPunct(toks[after], u",") || isKeyword(toks[after], u"FROM");
         if (startsItem && endsItem)
             append(out, lex(QStringLiteral(" AS rowid")));
     }
@@ -195,8 +195,8 @@ TokenList rewriteDecode(const TokenList& toks, const Spellings& spellings)
         const std::size_t open = nextSignificant(toks, i + 1);
         const std::size_t close = closingParen(toks, open);
         std::vector<TokenList> args;
-        for (Span arg : splitTopLevel(toks, {open + 1, close},
-                                      [&](std::size_t k) { return isPunct(toks[k], u","); }))
+        for (Span arg :
+             splitTopLevel(toks, {open + 1, close}, [&](std::size_t k) { return isPunct(toks[k], u","); }))
             args.push_back(trimmed(rewriteDecode(slice(toks, arg), spellings)));
         if (args.size() < 3)
             fail(QStringLiteral("DECODE precisa de pelo menos três argumentos."));

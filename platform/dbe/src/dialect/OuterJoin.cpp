@@ -191,12 +191,10 @@ Clauses clausesOf(const TokenList& toks, Span branch)
     const std::size_t from = findTopLevel(toks, branch, keywordIs({u"FROM"}));
     const std::size_t where = findTopLevel(toks, {from, branch.end}, keywordIs({u"WHERE"}));
     const std::size_t whereEnd = findTopLevel(
-        toks, {where, branch.end},
-        keywordIs({u"GROUP", u"ORDER", u"HAVING", u"CONNECT", u"START"}));
+        toks, {where, branch.end}, keywordIs({u"GROUP", u"ORDER", u"HAVING", u"CONNECT", u"START"}));
     if (where == branch.end || hasMarker(toks, {branch.begin, where})
         || hasMarker(toks, {whereEnd, branch.end}))
-        fail(QStringLiteral(
-            "A junção externa (+) só é aceita em condições da cláusula WHERE de um SELECT."));
+        fail(QStringLiteral("A junção externa (+) só é aceita em condições da cláusula WHERE de um SELECT."));
     return {from, where, whereEnd};
 }
 
@@ -240,8 +238,8 @@ JoinTerms collectJoinTerms(const TokenList& toks, const Clauses& clauses)
             const QString table = markedTableOf(toks, term);
             FromItem* item = findItem(collected.items, table);
             if (!item)
-                fail(QStringLiteral(
-                    "A junção externa (+) marca a tabela %1, que não está na cláusula FROM.").arg(table));
+                fail(QStringLiteral("A junção externa (+) marca a tabela %1, que não está na cláusula FROM.")
+                         .arg(table));
             item->joinTerms.push_back(trimmed(withoutMarkers(slice(toks, term))));
             std::fill(drop.begin() + term.begin, drop.begin() + term.end, true);
         }
@@ -260,8 +258,8 @@ JoinTerms collectJoinTerms(const TokenList& toks, const Clauses& clauses)
 }
 
 // The SELECT again with its FROM list joined and the collected terms gone from its WHERE.
-TokenList writeBranch(const TokenList& toks, Span branch, const Clauses& clauses,
-                      const JoinTerms& joins, const Spellings& spellings)
+TokenList writeBranch(const TokenList& toks, Span branch, const Clauses& clauses, const JoinTerms& joins,
+                      const Spellings& spellings)
 {
     TokenList out = slice(toks, {branch.begin, clauses.from + 1});
     append(out, slice(toks, {clauses.from + 1, nextSignificant(toks, clauses.from + 1)}));

@@ -11,12 +11,12 @@
 namespace dbe::dialect::detail {
 
 struct Spellings {
-    QChar parameterMarker;      // ':name' becomes the marker and the parameter's number
-    QString now;                // SYSDATE: the local date and time, to the second
-    QString rowid;              // ROWID: the row's address, where the backend names it otherwise
-    QString nullSafeEquals;     // DECODE's match, where NULL matches NULL
-    QString unmarkedJoin;       // between the FROM tables left ahead of the LEFT JOINs
-    bool emulatesSchemas;       // "s.x" is "s__x" in the schemas the connection emulates
+    QChar parameterMarker;          // ':name' becomes the marker and the parameter's number
+    QString now;                    // SYSDATE: the local date and time, to the second
+    QString rowid;                  // ROWID: the row's address, where the backend names it otherwise
+    QString nullSafeEquals;         // DECODE's match, where NULL matches NULL
+    QString unmarkedJoin;           // between the FROM tables left ahead of the LEFT JOINs
+    bool emulatesSchemas;           // "s.x" is "s__x" in the schemas the connection emulates
     bool packageFunctionsInSchema;  // "s.p.f" is the function "p__f" of schema "s"
     bool switchesRoleBySetRole;     // set_role() checks the password; SET ROLE switches
     bool aliasesDerivedTables;      // a sub-select in FROM must carry an alias

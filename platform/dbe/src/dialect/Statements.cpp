@@ -23,8 +23,8 @@ bool startsWith(const TokenList& toks, QStringView word)
 
 bool endsClauseAfterDual(const TextToken& tok)
 {
-    static const char16_t* const keywords[] = {u"WHERE", u"UNION", u"INTERSECT", u"MINUS",
-                                               u"EXCEPT", u"ORDER", u"GROUP", u"HAVING"};
+    static const char16_t* const keywords[] = {u"WHERE",  u"UNION", u"INTERSECT", u"MINUS",
+                                               u"EXCEPT", u"ORDER", u"GROUP",     u"HAVING"};
     if (isPunct(tok, u")") || isPunct(tok, u";"))
         return true;
     for (const char16_t* keyword : keywords)
@@ -54,8 +54,8 @@ TokenList removeFromDual(const TokenList& toks)
     for (std::size_t i = 0; i < toks.size(); ++i) {
         const std::size_t dual = nextSignificant(toks, i + 1);
         const bool fromDual = isKeyword(toks[i], u"FROM") && dual < toks.size()
-            && isKeyword(toks[dual], u"DUAL")
-            && !(dual + 1 < toks.size() && isPunct(toks[dual + 1], u"."));
+                              && isKeyword(toks[dual], u"DUAL")
+                              && !(dual + 1 < toks.size() && isPunct(toks[dual + 1], u"."));
         if (!fromDual) {
             out.push_back(toks[i]);
             continue;
@@ -96,8 +96,7 @@ TokenList dropTrailingSemicolon(const TokenList& toks)
         splitTopLevel(toks, {0, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
     for (std::size_t p = 1; p < pieces.size(); ++p)
         if (nextSignificant(toks, pieces[p].begin) < pieces[p].end)
-            fail(QStringLiteral(
-                "O texto traz mais de um comando SQL; use um bloco BEGIN ... END."));
+            fail(QStringLiteral("O texto traz mais de um comando SQL; use um bloco BEGIN ... END."));
     if (pieces.size() == 1)
         return toks;
     TokenList out = slice(toks, pieces[0]);
@@ -126,7 +125,7 @@ QStringList translateSetRole(const TokenList& toks, const Spellings& spellings)
     const TokenList clean = dropTrailingSemicolon(toks);
     const std::vector<std::size_t> words = significantIndices(clean);
     const bool shaped = words.size() == 6 && clean[words[2]].kind == TokenKind::Word
-        && isKeyword(clean[words[3]], u"IDENTIFIED") && isKeyword(clean[words[4]], u"BY");
+                        && isKeyword(clean[words[3]], u"IDENTIFIED") && isKeyword(clean[words[4]], u"BY");
     const QString password = shaped ? passwordOperand(clean[words[5]]) : QString();
     if (password.isEmpty())
         fail(QStringLiteral("SET ROLE em forma não suportada: use SET ROLE papel IDENTIFIED BY senha."));
@@ -146,8 +145,8 @@ bool isBlock(const TokenList& toks)
 std::vector<TokenList> blockStatements(const TokenList& toks)
 {
     const std::size_t begin = nextSignificant(toks, 0);
-    const std::vector<Span> pieces = splitTopLevel(
-        toks, {begin + 1, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
+    const std::vector<Span> pieces =
+        splitTopLevel(toks, {begin + 1, toks.size()}, [&](std::size_t k) { return isPunct(toks[k], u";"); });
     std::vector<TokenList> statements;
     bool ended = false;
     for (Span piece : pieces) {
@@ -174,7 +173,7 @@ bool isProcedureCall(const TokenList& toks)
 {
     const std::size_t first = nextSignificant(toks, 0);
     return first < toks.size() && toks[first].kind == TokenKind::Word
-        && nextSignificant(toks, afterNameOrCall(toks, first)) >= toks.size();
+           && nextSignificant(toks, afterNameOrCall(toks, first)) >= toks.size();
 }
 
 // ORVEK.SET_NLS_PARAMETERS -> SELECT orvek.set_nls_parameters()
@@ -204,8 +203,8 @@ namespace {
 bool endsDerivedTable(const TokenList& toks, std::size_t i)
 {
     static const char16_t* const keywords[] = {u"WHERE", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT",
-                                               u"ORDER", u"GROUP", u"HAVING", u"JOIN",  u"LEFT",
-                                               u"RIGHT", u"INNER", u"FULL",  u"CROSS",  u"ON"};
+                                               u"ORDER", u"GROUP", u"HAVING",    u"JOIN",  u"LEFT",
+                                               u"RIGHT", u"INNER", u"FULL",      u"CROSS", u"ON"};
     if (i >= toks.size())
         return true;
     if (isPunct(toks[i], u")") || isPunct(toks[i], u";") || isPunct(toks[i], u","))
@@ -233,8 +232,9 @@ TokenList aliasDerivedTables(const TokenList& toks, const Spellings& spellings)
             continue;
         const std::size_t before = previousSignificant(toks, i);
         const std::size_t inside = nextSignificant(toks, i + 1);
-        const bool derived = before != npos && (isKeyword(toks[before], u"FROM") || isKeyword(toks[before], u"JOIN"))
-            && inside < toks.size() && isKeyword(toks[inside], u"SELECT");
+        const bool derived = before != npos
+                             && (isKeyword(toks[before], u"FROM") || isKeyword(toks[before], u"JOIN"))
+                             && inside < toks.size() && isKeyword(toks[inside], u"SELECT");
         if (!derived)
             continue;
         const std::size_t close = closingParen(toks, i);

@@ -33,7 +33,7 @@ void append(TokenList& out, const TokenList& more)
 bool isTrivia(const TextToken& tok)
 {
     return tok.kind == TokenKind::Space || tok.kind == TokenKind::LineComment
-        || tok.kind == TokenKind::BlockComment;
+           || tok.kind == TokenKind::BlockComment;
 }
 
 bool isKeyword(const TextToken& tok, QStringView word)

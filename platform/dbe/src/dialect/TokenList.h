@@ -30,7 +30,7 @@ QString render(const TokenList& toks);
 TokenList slice(const TokenList& toks, Span span);
 void append(TokenList& out, const TokenList& more);
 
-bool isTrivia(const TextToken& tok);  // blanks and comments
+bool isTrivia(const TextToken& tok);                     // blanks and comments
 bool isKeyword(const TextToken& tok, QStringView word);  // a word, without regard to case
 bool isPunct(const TextToken& tok, QStringView punct);
 // True when toks[i] follows a '.' directly: the part of a qualified name after its first.
@@ -66,7 +66,10 @@ std::vector<Span> splitTopLevel(const TokenList& toks, Span span, Separator isSe
 // The tokens of a span without the blanks at both ends. A line comment left at the end
 // keeps a line break after it, so text placed behind it stays live.
 TokenList trimmed(const TokenList& toks, Span span);
-inline TokenList trimmed(const TokenList& toks) { return trimmed(toks, {0, toks.size()}); }
+inline TokenList trimmed(const TokenList& toks)
+{
+    return trimmed(toks, {0, toks.size()});
+}
 
 // Index after the name "a", "a.b", ... starting at the word at i, and after the
 // parenthesised arguments that follow it when it is a call.

@@ -38,8 +38,14 @@ int runLength(QStringView text, int position, bool (*accept)(QChar))
     return i - position;
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isSpace(QChar c) { return c.isSpace(); }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isSpace(QChar c)
+{
+    return c.isSpace();
+}
 
 // Digits with an optional fraction and exponent: 12, 1.5, .5, 1e-3.
 int numberLength(QStringView text, int position)

@@ -30,7 +30,7 @@ QString firstWord(const TokenList& toks)
 {
     const std::size_t first = nextSignificant(toks, 0);
     return first < toks.size() && toks[first].kind == TokenKind::Word ? toks[first].text.toUpper()
-                                                                       : QStringLiteral("?");
+                                                                      : QStringLiteral("?");
 }
 
 QString translateBlockStatement(const TokenList& statement, const Options& options)

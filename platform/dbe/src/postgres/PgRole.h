@@ -2,8 +2,8 @@
 
 #include "dbe/Driver.h"
 
-#include <libpq-fe.h>
 #include <functional>
+#include <libpq-fe.h>
 #include <memory>
 #include <optional>
 
@@ -16,7 +16,8 @@ namespace dbe::postgres {
 // (public.set_role), so no statement, parameter or plan that the server may log holds it.
 // The statement's own text is not sent either, since a literal password sits in it.
 // Returns nothing for any other text.
-std::unique_ptr<Statement> roleStatement(const std::shared_ptr<PGconn>& conn, const QString& backendSql,
-                                         const std::function<std::unique_ptr<Statement>(const QString&)>& prepare);
+std::unique_ptr<Statement>
+roleStatement(const std::shared_ptr<PGconn>& conn, const QString& backendSql,
+              const std::function<std::unique_ptr<Statement>(const QString&)>& prepare);
 
 }  // namespace dbe::postgres

@@ -10,11 +10,13 @@ constexpr int kBatchRows = 1000;
 
 }  // namespace
 
-core::DatabaseError lastError(PGconn* conn) {
+core::DatabaseError lastError(PGconn* conn)
+{
     return core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
 }
 
-Result checked(PGconn* conn, PGresult* result) {
+Result checked(PGconn* conn, PGresult* result)
+{
     Result r(result);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -24,61 +26,70 @@ Result checked(PGconn* conn, PGresult* result) {
     throw core::DatabaseError(QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());
 }
 
-PgStatement::PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql,
-                         int parameterCount, bool query)
+PgStatement::PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount,
+                         bool query)
     : conn_(std::move(conn)), name_(std::move(name)), sql_(std::move(sql)), query_(query),
-      params_(static_cast<size_t>(parameterCount)) {}
+      params_(static_cast<size_t>(parameterCount))
+{}
 
-PgStatement::~PgStatement() {
+PgStatement::~PgStatement()
+{
     closeCursor();
     // The connection may have closed first; then the server has forgotten the statement.
     if (const std::shared_ptr<PGconn> conn = conn_.lock(); conn && prepared_)
         PQclear(PQexec(conn.get(), ("DEALLOCATE " + name_).constData()));
 }
 
-PGconn* PgStatement::connection() const {
+PGconn* PgStatement::connection() const
+{
     const std::shared_ptr<PGconn> conn = conn_.lock();
     if (!conn)
         throw core::DatabaseError(QStringLiteral("Conexão com o banco de dados fechada"));
     return conn.get();
 }
 
-void PgStatement::bind(int index, const Value& value) {
+void PgStatement::bind(int index, const Value& value)
+{
     if (index < 1 || index > parameterCount())
         throw core::DatabaseError(QStringLiteral("Parâmetro %1 fora do intervalo").arg(index));
     params_[static_cast<size_t>(index - 1)] = toWire(value);
 }
 
-bool PgStatement::typesChanged() const {
+bool PgStatement::typesChanged() const
+{
     for (size_t i = 0; i < params_.size(); ++i)
         if (params_[i].type != preparedTypes_[i])
             return true;
     return false;
 }
 
-void PgStatement::deallocate(PGconn* conn) {
+void PgStatement::deallocate(PGconn* conn)
+{
     checked(conn, PQexec(conn, ("DEALLOCATE " + name_).constData()));
     prepared_ = false;
 }
 
-void PgStatement::prepare(PGconn* conn) {
+void PgStatement::prepare(PGconn* conn)
+{
     if (prepared_ && !typesChanged())
         return;
     if (prepared_)
         deallocate(conn);
     takeTypes();
-    checked(conn, PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(),
-                            preparedTypes_.data()));
+    checked(conn,
+            PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(), preparedTypes_.data()));
     prepared_ = true;
 }
 
-void PgStatement::takeTypes() {
+void PgStatement::takeTypes()
+{
     preparedTypes_.clear();
     for (const WireParam& p : params_)
         preparedTypes_.push_back(p.type);
 }
 
-PgStatement::Arguments PgStatement::arguments() const {
+PgStatement::Arguments PgStatement::arguments() const
+{
     Arguments a;
     for (const WireParam& p : params_) {
         a.types.push_back(p.type);
@@ -89,7 +100,8 @@ PgStatement::Arguments PgStatement::arguments() const {
     return a;
 }
 
-void PgStatement::execute() {
+void PgStatement::execute()
+{
     reset();
     PGconn* conn = connection();
     prepare(conn);
@@ -98,12 +110,14 @@ void PgStatement::execute() {
                                        a.lengths.data(), a.formats.data(), 0)));
 }
 
-void PgStatement::store(Result result) {
+void PgStatement::store(Result result)
+{
     result_ = std::move(result);
     rowsAffected_ = QByteArray(PQcmdTuples(result_.get())).toLongLong();
 }
 
-void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>& statements) {
+void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>& statements)
+{
     for (PgStatement* s : statements)
         s->settle(conn);
     if (!PQenterPipelineMode(conn))
@@ -132,16 +146,19 @@ void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>&
     }
 }
 
-void PgStatement::settle(PGconn* conn) {
+void PgStatement::settle(PGconn* conn)
+{
     reset();
     if (prepared_ && typesChanged())
         deallocate(conn);
 }
 
-bool PgStatement::send(PGconn* conn) {
+bool PgStatement::send(PGconn* conn)
+{
     if (!prepared_) {
         takeTypes();
-        if (!PQsendPrepare(conn, name_.constData(), sql_.constData(), parameterCount(), preparedTypes_.data()))
+        if (!PQsendPrepare(conn, name_.constData(), sql_.constData(), parameterCount(),
+                           preparedTypes_.data()))
             return false;
         preparing_ = true;
     }
@@ -154,7 +171,8 @@ bool PgStatement::send(PGconn* conn) {
 namespace {
 
 // The result of one command sent in a pipeline; the null that ends its results is consumed.
-Result pipelined(PGconn* conn) {
+Result pipelined(PGconn* conn)
+{
     Result last;
     while (PGresult* r = PQgetResult(conn))
         last.reset(r);
@@ -163,7 +181,8 @@ Result pipelined(PGconn* conn) {
 
 // Keeps the first failure: the commands after it come back aborted.
 template <typename F>
-void keepFirstFailure(std::exception_ptr& failure, F&& step) {
+void keepFirstFailure(std::exception_ptr& failure, F&& step)
+{
     try {
         step();
     } catch (...) {
@@ -174,7 +193,8 @@ void keepFirstFailure(std::exception_ptr& failure, F&& step) {
 
 }  // namespace
 
-void PgStatement::receive(PGconn* conn, std::exception_ptr& failure) {
+void PgStatement::receive(PGconn* conn, std::exception_ptr& failure)
+{
     if (preparing_) {
         preparing_ = false;
         keepFirstFailure(failure, [&] {
@@ -188,7 +208,8 @@ void PgStatement::receive(PGconn* conn, std::exception_ptr& failure) {
     }
 }
 
-void PgStatement::executeForward() {
+void PgStatement::executeForward()
+{
     if (!query_) {
         execute();
         return;
@@ -206,7 +227,8 @@ void PgStatement::executeForward() {
     fetchBatch(conn);
 }
 
-void PgStatement::fetchBatch(PGconn* conn) {
+void PgStatement::fetchBatch(PGconn* conn)
+{
     result_ = checked(conn, PQexec(conn, "FETCH " + QByteArray::number(kBatchRows) + " FROM " + cursor_));
     row_ = -1;
     // A short batch is the last one: the cursor is done with.
@@ -214,7 +236,8 @@ void PgStatement::fetchBatch(PGconn* conn) {
         closeCursor();
 }
 
-void PgStatement::closeCursor() {
+void PgStatement::closeCursor()
+{
     if (cursor_.isEmpty())
         return;
     const QByteArray close = "CLOSE " + cursor_;
@@ -226,7 +249,8 @@ void PgStatement::closeCursor() {
         PQclear(PQexec(conn.get(), close.constData()));
 }
 
-bool PgStatement::next() {
+bool PgStatement::next()
+{
     if (!result_)
         return false;
     if (!cursor_.isEmpty() && row_ + 1 >= PQntuples(result_.get()))
@@ -237,17 +261,20 @@ bool PgStatement::next() {
     return row_ < PQntuples(result_.get());
 }
 
-int PgStatement::columnCount() const {
+int PgStatement::columnCount() const
+{
     return result_ ? PQnfields(result_.get()) : 0;
 }
 
-QString PgStatement::columnName(int column) const {
+QString PgStatement::columnName(int column) const
+{
     if (column < 0 || column >= columnCount())
         throw core::DatabaseError(QStringLiteral("Coluna %1 fora do intervalo").arg(column));
     return QString::fromUtf8(PQfname(result_.get(), column));
 }
 
-Value PgStatement::column(int column) const {
+Value PgStatement::column(int column) const
+{
     if (column < 0 || column >= columnCount() || row_ < 0 || row_ >= PQntuples(result_.get()))
         throw core::DatabaseError(QStringLiteral("Coluna %1 fora do intervalo").arg(column));
     if (PQgetisnull(result_.get(), row_, column))
@@ -256,7 +283,8 @@ Value PgStatement::column(int column) const {
                     PQgetlength(result_.get(), row_, column));
 }
 
-void PgStatement::reset() {
+void PgStatement::reset()
+{
     closeCursor();
     result_.reset();
     row_ = -1;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dbe/Driver.h"
 #include "PgValues.h"
 #include "core/Errors.h"
+#include "dbe/Driver.h"
 
 #include <exception>
 #include <libpq-fe.h>
@@ -32,8 +32,7 @@ Result checked(PGconn* conn, PGresult* result);
 class PgStatement final : public Statement {
 public:
     // query: the text is a SELECT or WITH, whose rows a cursor can deliver.
-    PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount,
-                bool query);
+    PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount, bool query);
     ~PgStatement() override;
 
     int parameterCount() const override { return static_cast<int>(params_.size()); }
@@ -84,11 +83,11 @@ private:
     std::vector<WireParam> params_;
     std::vector<Oid> preparedTypes_;
     bool prepared_ = false;
-    bool preparing_ = false;       // a preparation sent in a pipeline, result not yet read
-    bool running_ = false;         // an execution sent in a pipeline, result not yet read
-    QByteArray cursor_;            // the open cursor's name; empty when none is open
+    bool preparing_ = false;          // a preparation sent in a pipeline, result not yet read
+    bool running_ = false;            // an execution sent in a pipeline, result not yet read
+    QByteArray cursor_;               // the open cursor's name; empty when none is open
     unsigned long long cursors_ = 0;  // cursors declared so far, for fresh names
-    Result result_;                // the whole result, or the current batch of the cursor
+    Result result_;                   // the whole result, or the current batch of the cursor
     int row_ = -1;
     long long rowsAffected_ = 0;
 };

@@ -26,11 +26,13 @@ enum : Oid {
     kNumeric = 1700,
 };
 
-WireParam textParam(Oid type, const QByteArray& bytes) {
+WireParam textParam(Oid type, const QByteArray& bytes)
+{
     return WireParam{type, bytes, false, false};
 }
 
-QByteArray floatText(double v) {
+QByteArray floatText(double v)
+{
     if (std::isnan(v))
         return "NaN";
     if (std::isinf(v))
@@ -38,13 +40,15 @@ QByteArray floatText(double v) {
     return QByteArray::number(v, 'g', 17);
 }
 
-[[noreturn]] void badField(const char* kind, const QByteArray& text) {
+[[noreturn]] void badField(const char* kind, const QByteArray& text)
+{
     throw core::DatabaseError(QStringLiteral("Valor de %1 inesperado do servidor: %2")
                                   .arg(QLatin1String(kind), QString::fromUtf8(text)));
 }
 
 // ISO output of timestamptz: the moment with its offset ("+00", "-03:30"), shown in local time.
-core::DateTime momentWithZone(const QByteArray& text) {
+core::DateTime momentWithZone(const QByteArray& text)
+{
     const qsizetype sign = std::max(text.lastIndexOf('+'), text.lastIndexOf('-'));
     if (sign < 19)
         badField("data", text);
@@ -62,7 +66,8 @@ core::DateTime momentWithZone(const QByteArray& text) {
 
 }  // namespace
 
-WireParam toWire(const Value& value) {
+WireParam toWire(const Value& value)
+{
     switch (value.type()) {
     case ValueType::Null:
         return {};
@@ -82,7 +87,8 @@ WireParam toWire(const Value& value) {
     return {};
 }
 
-Value fromWire(Oid type, const char* text, int length) {
+Value fromWire(Oid type, const char* text, int length)
+{
     const QByteArray raw = QByteArray::fromRawData(text, length);
     bool ok = true;
     switch (type) {

@@ -9,7 +9,7 @@ namespace dbe::postgres {
 
 // One parameter as libpq takes it: its type, its bytes and their format.
 struct WireParam {
-    Oid type = 0;        // 0: the server infers the type from the statement
+    Oid type = 0;  // 0: the server infers the type from the statement
     QByteArray bytes;
     bool null = true;
     bool binary = false;

@@ -15,7 +15,8 @@ namespace postgres {
 namespace {
 
 // The highest $N placeholder outside quoted text and comments.
-int countPlaceholders(const QString& sql) {
+int countPlaceholders(const QString& sql)
+{
     int highest = 0;
     for (const dialect::Token& t : dialect::tokenize(sql)) {
         if ((t.kind != dialect::TokenKind::Punct && t.kind != dialect::TokenKind::Word)
@@ -30,15 +31,17 @@ int countPlaceholders(const QString& sql) {
 }
 
 // The text is a SELECT or WITH, after any blanks, comments and opening parentheses.
-bool isQuery(const QString& sql) {
+bool isQuery(const QString& sql)
+{
     using dialect::TokenKind;
     for (const dialect::Token& t : dialect::tokenize(sql)) {
-        if (t.kind == TokenKind::Space || t.kind == TokenKind::LineComment || t.kind == TokenKind::BlockComment
-            || (t.kind == TokenKind::Punct && sql.at(t.start) == u'('))
+        if (t.kind == TokenKind::Space || t.kind == TokenKind::LineComment
+            || t.kind == TokenKind::BlockComment || (t.kind == TokenKind::Punct && sql.at(t.start) == u'('))
             continue;
         const QStringView word = QStringView(sql).mid(t.start, t.length);
         return t.kind == TokenKind::Word
-               && (word.compare(u"SELECT", Qt::CaseInsensitive) == 0 || word.compare(u"WITH", Qt::CaseInsensitive) == 0);
+               && (word.compare(u"SELECT", Qt::CaseInsensitive) == 0
+                   || word.compare(u"WITH", Qt::CaseInsensitive) == 0);
     }
     return false;
 }
@@ -51,7 +54,8 @@ public:
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
 
-    std::unique_ptr<Statement> prepare(const QString& backendSql) override {
+    std::unique_ptr<Statement> prepare(const QString& backendSql) override
+    {
         if (auto role = roleStatement(conn_, backendSql, [this](const QString& sql) { return prepare(sql); }))
             return role;
         return std::make_unique<PgStatement>(conn_, "orvek_" + QByteArray::number(++statements_),
@@ -59,12 +63,14 @@ public:
                                              isQuery(backendSql));
     }
 
-    void executeDirect(const QString& backendSql) override {
+    void executeDirect(const QString& backendSql) override
+    {
         checked(conn_.get(), PQexec(conn_.get(), backendSql.toUtf8().constData()));
     }
 
     // Statements this connection prepared go in one pipeline; any other runs one by one.
-    void executeTogether(const std::vector<Statement*>& statements) override {
+    void executeTogether(const std::vector<Statement*>& statements) override
+    {
         std::vector<PgStatement*> own;
         for (Statement* s : statements) {
             auto* pg = dynamic_cast<PgStatement*>(s);
@@ -86,7 +92,8 @@ private:
 
 // A conninfo libpq cannot read: its message would quote the text, password included, so
 // only the fact is told.
-void checkConninfo(const QByteArray& conninfo) {
+void checkConninfo(const QByteArray& conninfo)
+{
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(conninfo.constData(), &error);
     PQconninfoFree(options);
@@ -103,7 +110,8 @@ public:
 
     // "SERVER NAME" is a conninfo; the account goes in its own keywords, so the password
     // is never part of a text that could be shown.
-    std::unique_ptr<Connection> connect(const ParamList& params) override {
+    std::unique_ptr<Connection> connect(const ParamList& params) override
+    {
         const QByteArray conninfo = params.value(QStringLiteral("SERVER NAME")).toUtf8();
         if (conninfo.contains('='))
             checkConninfo(conninfo);
@@ -141,7 +149,8 @@ public:
 }  // namespace
 }  // namespace postgres
 
-std::unique_ptr<Driver> makePostgresDriver() {
+std::unique_ptr<Driver> makePostgresDriver()
+{
     return std::make_unique<postgres::PgDriver>();
 }
 

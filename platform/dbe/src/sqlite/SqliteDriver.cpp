@@ -14,18 +14,20 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-[[noreturn]] void fail(sqlite3* db) {
+[[noreturn]] void fail(sqlite3* db)
+{
     throw core::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // Why a file could not be opened, for the user: SQLite's text names its own machinery
 // ("automatic extension loading failed: ...") where the set-up of a connection failed.
-[[noreturn]] void failOpening(sqlite3* db, const QString& path) {
+[[noreturn]] void failOpening(sqlite3* db, const QString& path)
+{
     switch (sqlite3_errcode(db)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw core::DatabaseError(QStringLiteral("O banco de dados %1 está em uso por outro usuário. Tente novamente.")
-                                      .arg(path));
+        throw core::DatabaseError(
+            QStringLiteral("O banco de dados %1 está em uso por outro usuário. Tente novamente.").arg(path));
     case SQLITE_NOTADB:
         throw core::DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados.").arg(path));
     default:
@@ -33,18 +35,21 @@ constexpr int kBusyTimeoutMs = 5000;
     }
     QString message = QString::fromUtf8(sqlite3_errmsg(db));
     message.remove(QRegularExpression(QStringLiteral("^automatic extension loading failed: ")));
-    throw core::DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
+    throw core::DatabaseError(
+        QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
 }
 
 // Dates live as ISO text in columns declared with a date or time type.
-bool declaredAsDate(const char* declType) {
+bool declaredAsDate(const char* declType)
+{
     const QByteArray type = QByteArray(declType).toUpper();
     return type.contains("DATE") || type.contains("TIME");
 }
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt)
+    {
         for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
             dateColumns_.push_back(declaredAsDate(sqlite3_column_decltype(stmt_, i)));
     }
@@ -54,12 +59,14 @@ public:
 
     int parameterCount() const override { return sqlite3_bind_parameter_count(stmt_); }
 
-    void bind(int index, const Value& value) override {
+    void bind(int index, const Value& value) override
+    {
         if (bindValue(index, value) != SQLITE_OK)
             fail(db_);
     }
 
-    void execute() override {
+    void execute() override
+    {
         reset();
         const sqlite3_int64 before = sqlite3_total_changes64(db_);
         pending_ = step();
@@ -69,7 +76,8 @@ public:
             rowsAffected_ = sqlite3_changes64(db_);
     }
 
-    bool next() override {
+    bool next() override
+    {
         if (pending_) {
             pending_ = false;
             return true;
@@ -79,11 +87,13 @@ public:
 
     int columnCount() const override { return sqlite3_column_count(stmt_); }
 
-    QString columnName(int column) const override {
+    QString columnName(int column) const override
+    {
         return QString::fromUtf8(sqlite3_column_name(stmt_, column));
     }
 
-    Value column(int column) const override {
+    Value column(int column) const override
+    {
         switch (sqlite3_column_type(stmt_, column)) {
         case SQLITE_INTEGER:
             return Value::integer(sqlite3_column_int64(stmt_, column));
@@ -108,7 +118,8 @@ public:
 
     long long rowsAffected() const override { return rowsAffected_; }
 
-    void reset() override {
+    void reset() override
+    {
         // The error of a failed step was reported by step(); reset repeats it.
         sqlite3_reset(stmt_);
         pending_ = false;
@@ -118,7 +129,8 @@ public:
 
 private:
     // True on a row, false when the statement is done.
-    bool step() {
+    bool step()
+    {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW)
             return true;
@@ -128,7 +140,8 @@ private:
         return false;
     }
 
-    int bindValue(int index, const Value& value) {
+    int bindValue(int index, const Value& value)
+    {
         switch (value.type()) {
         case ValueType::Null:
             return sqlite3_bind_null(stmt_, index);
@@ -153,10 +166,10 @@ private:
         return SQLITE_MISUSE;
     }
 
-    int bindText(int index, const QByteArray& utf8) {
-        return sqlite3_bind_text64(stmt_, index, utf8.constData(),
-                                   static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
+    int bindText(int index, const QByteArray& utf8)
+    {
+        return sqlite3_bind_text64(stmt_, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
 
     sqlite3* db_;
@@ -169,12 +182,13 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const QString& path) {
+    explicit SqliteConnection(const QString& path)
+    {
         if (!QFileInfo::exists(path))
             throw core::DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
         // A connection never crosses threads, so SQLite need not lock it on every call.
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         try {
             if (rc != SQLITE_OK)
                 failOpening(db_, path);
@@ -194,14 +208,16 @@ public:
     Dialect dialect() const override { return Dialect::SQLite; }
     QStringList emulatedSchemas() const override { return schemas_; }
 
-    std::unique_ptr<Statement> prepare(const QString& backendSql) override {
+    std::unique_ptr<Statement> prepare(const QString& backendSql) override
+    {
         sqlite3_stmt* stmt = compile(backendSql.toUtf8());
         if (!stmt)
             throw core::DatabaseError(QStringLiteral("Instrução SQL vazia"));
         return std::make_unique<SqliteStatement>(db_, stmt);
     }
 
-    void executeDirect(const QString& backendSql) override {
+    void executeDirect(const QString& backendSql) override
+    {
         if (sqlite3_exec(db_, backendSql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             fail(db_);
     }
@@ -210,11 +226,11 @@ public:
 
 private:
     // One statement: text after it other than blanks and comments would silently not run.
-    sqlite3_stmt* compile(const QByteArray& sql) {
+    sqlite3_stmt* compile(const QByteArray& sql)
+    {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt, &tail)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, sql.constData(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
             fail(db_);
         sqlite3_stmt* extra = nullptr;
         const int rest = static_cast<int>(sql.constData() + sql.size() - tail);
@@ -227,7 +243,8 @@ private:
         return stmt;
     }
 
-    QStringList readEmulatedSchemas() {
+    QStringList readEmulatedSchemas()
+    {
         QStringList names;
         SqliteStatement exists(
             db_, compile("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'dbe_schemas'"));
@@ -248,14 +265,16 @@ private:
 class SqliteDriver final : public Driver {
 public:
     QString name() const override { return QStringLiteral("SQLITE"); }
-    std::unique_ptr<Connection> connect(const ParamList& params) override {
+    std::unique_ptr<Connection> connect(const ParamList& params) override
+    {
         return std::make_unique<SqliteConnection>(params.value(QStringLiteral("SERVER NAME")));
     }
 };
 
 }  // namespace
 
-std::unique_ptr<Driver> makeSqliteDriver() {
+std::unique_ptr<Driver> makeSqliteDriver()
+{
     return std::make_unique<SqliteDriver>();
 }
 

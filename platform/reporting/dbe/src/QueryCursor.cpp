@@ -4,7 +4,8 @@
 
 namespace reporting {
 
-void QueryCursor::first() {
+void QueryCursor::first()
+{
     if (!query_->uniDirectional()) {
         query_->first();
         return;
@@ -16,19 +17,23 @@ void QueryCursor::first() {
     }
 }
 
-bool QueryCursor::eof() const {
+bool QueryCursor::eof() const
+{
     return query_->eof();
 }
 
-void QueryCursor::next() {
+void QueryCursor::next()
+{
     query_->next();
 }
 
-QStringList QueryCursor::fieldNames() const {
+QStringList QueryCursor::fieldNames() const
+{
     return query_->fieldNames();
 }
 
-core::Variant QueryCursor::value(int column) const {
+core::Variant QueryCursor::value(int column) const
+{
     return query_->field(column).asVariant();
 }
 

@@ -33,7 +33,8 @@ public:
     };
 
     void add(Primitive primitive) { entries_.emplace_back(std::move(primitive), PageText()); }
-    void addPageText(TextItem item, PageText pageText) {
+    void addPageText(TextItem item, PageText pageText)
+    {
         entries_.emplace_back(std::move(item), std::move(pageText));
     }
     void reserve(size_t count) { entries_.reserve(count); }
@@ -97,9 +98,9 @@ public:
     QString displayFormat;
 };
 
-// A text field printed on as many lines as it needs (each aligned in the box's width): wraps at word boundaries, keeps
-// empty lines, and grows downward past its design height (its band grows with it when
-// the band stretches). One text primitive per line, so a long memo can break across pages.
+// A text field printed on as many lines as it needs (each aligned in the box's width): wraps at word
+// boundaries, keeps empty lines, and grows downward past its design height (its band grows with it when the
+// band stretches). One text primitive per line, so a long memo can break across pages.
 class Memo : public TextElement {
 public:
     using TextElement::TextElement;

@@ -36,7 +36,8 @@ public:
     detail::FaceMetrics& metrics() const;
 
     // Copies of one font compare without looking inside.
-    friend bool operator==(const SharedFont& a, const SharedFont& b) {
+    friend bool operator==(const SharedFont& a, const SharedFont& b)
+    {
         return a.shared_ == b.shared_ || a.shared_->font == b.shared_->font;
     }
 
@@ -62,7 +63,7 @@ struct TextItem {
     QPointF origin;    // the left end of its baseline
     double width = 0;  // how far it advances
     QString text;
-    SharedFont font;   // as drawn: a shrunk text has a smaller size than its element
+    SharedFont font;  // as drawn: a shrunk text has a smaller size than its element
     QRgb color = 0xff000000;
 };
 

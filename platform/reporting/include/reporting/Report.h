@@ -26,7 +26,8 @@ public:
 
     // Adds an element the band owns; the reference stays valid for the band's life.
     template <class E>
-    E& add(QString elementName, QRectF geometry) {
+    E& add(QString elementName, QRectF geometry)
+    {
         auto element = std::make_unique<E>(std::move(elementName), geometry);
         E& ref = *element;
         elements_.push_back(std::move(element));
@@ -52,8 +53,7 @@ private:
 // prints for the last row of the group it closes.
 class Group {
 public:
-    Group(QString name, QString breakField)
-        : name(std::move(name)), breakField(std::move(breakField)) {}
+    Group(QString name, QString breakField) : name(std::move(name)), breakField(std::move(breakField)) {}
 
     QString name;
     QString breakField;
@@ -112,7 +112,7 @@ private:
 };
 
 struct GenerateOptions {
-    std::optional<core::DateTime> printTime;  // the run's date and time; now when unset
+    std::optional<core::DateTime> printTime;       // the run's date and time; now when unset
     std::function<void(int pageNumber)> progress;  // as each page starts
 };
 

@@ -19,8 +19,8 @@ public:
     explicit ScrollAxis(QScrollBar* bar) : bar_(bar) {}
     int position() const;
     int lineStep() const;
-    int range() const;         // extent of the page view; range() - visibleSize() is the last position
-    int visibleSize() const;   // visible height (vertical) or width (horizontal)
+    int range() const;               // extent of the page view; range() - visibleSize() is the last position
+    int visibleSize() const;         // visible height (vertical) or width (horizontal)
     void setPosition(int position);  // clamped to 0 .. range() - visibleSize()
 
 private:
@@ -62,7 +62,7 @@ public:
     ZoomSetting zoomSetting() const { return zoomSetting_; }
     void setZoomSetting(ZoomSetting setting);
     int zoomPercentage() const { return zoomPercentage_; }
-    void setZoomPercentage(int percentage);  // also switches to ZoomSetting::Percentage
+    void setZoomPercentage(int percentage);        // also switches to ZoomSetting::Percentage
     double pixelsPerMm() const { return scale_; }  // the zoom in effect
 
     int deadSpace() const { return deadSpace_; }

@@ -7,11 +7,11 @@
 namespace dbe::dialect {
 
 enum class TokenKind {
-    Space,        // blanks and line breaks
-    LineComment,  // -- to end of line
-    BlockComment, // /* ... */ (an unterminated one runs to the end)
-    String,       // '...' with '' inside
-    QuotedIdent,  // "..." or `...`
+    Space,         // blanks and line breaks
+    LineComment,   // -- to end of line
+    BlockComment,  // /* ... */ (an unterminated one runs to the end)
+    String,        // '...' with '' inside
+    QuotedIdent,   // "..." or `...`
     Number,
     Word,         // identifier or keyword
     Parameter,    // :name
