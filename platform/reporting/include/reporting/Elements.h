@@ -32,10 +32,10 @@ public:
         PageText pageText;  // when set, the text is written once every page exists
     };
 
-    void add(Primitive primitive) { entries_.emplace_back(std::move(primitive), PageText()); }
+    void add(Primitive primitive) { entries_.push_back(Entry{std::move(primitive), PageText()}); }
     void addPageText(TextItem item, PageText pageText)
     {
-        entries_.emplace_back(std::move(item), std::move(pageText));
+        entries_.push_back(Entry{std::move(item), std::move(pageText)});
     }
     void reserve(size_t count) { entries_.reserve(count); }
     std::vector<Entry>& entries() { return entries_; }
