@@ -93,18 +93,18 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
                  " "})}},
         // Lookup statements: the wrapped warehouse search and a re-sorted material list.
         {lines({"SELECT T.*  FROM (",
-                "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
-                "ORVEK_MAT.Almoxarifado",
+                ("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                 "ORVEK_MAT.Almoxarifado"),
                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
                 "/* Clausula ORDER BY */", " AND ATIVO = 1 "}),
          {lines({"SELECT T.*  FROM (",
-                 "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
-                 "orvek_mat__almoxarifado",
+                 ("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                  "orvek_mat__almoxarifado"),
                  ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
                  "/* Clausula ORDER BY */", " AND ATIVO = 1 "})},
          {lines({"SELECT T.*  FROM (",
-                 "SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
-                 "ORVEK_MAT.Almoxarifado",
+                 ("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
+                  "ORVEK_MAT.Almoxarifado"),
                  ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
                  "/* Clausula ORDER BY */", " AND ATIVO = 1 "})}},
         {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n  FROM ORVEK_MAT.Material\r\n"

@@ -109,11 +109,11 @@ const char* const kCatalogue[] = {
     "INSERT INTO orvek_mat.unidade_medida VALUES ('UN', 'Unidade')",
     "INSERT INTO orvek_mat.familia VALUES (1, 'Ferragens')",
     "INSERT INTO orvek_mat.grupo VALUES (1, 1, 'Parafusos')",
-    "INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, "
-    "codigo_grupo)"
-    " VALUES (10, 'PARAFUSO', 'UN', 1, 1), (11, 'PORCA', 'UN', 1, 1)",
-    "INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
-    " VALUES (1, 1, 'Central', 'Central'), (2, 1, 'Obra', 'Obra')",
+    ("INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, "
+     "codigo_grupo)"
+     " VALUES (10, 'PARAFUSO', 'UN', 1, 1), (11, 'PORCA', 'UN', 1, 1)"),
+    ("INSERT INTO orvek_mat.almoxarifado (codigo_almoxarifado, codigo_empresa, nome, descricao)"
+     " VALUES (1, 1, 'Central', 'Central'), (2, 1, 'Obra', 'Obra')"),
 };
 
 struct Movement {
