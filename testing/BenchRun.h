@@ -1,10 +1,21 @@
 #pragma once
 
+#include "U_Datamodule_Library.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 namespace orvek::bench {
+
+// Prints a line at once: a run's output is often piped and read while it runs.
+void say(const QString& text);
+
+// A memory figure of this process from /proc/self/status in MB: "VmRSS:" the resident
+// size now, "VmHWM:" its peak since resetPeak.
+double statusMb(const char* field);
+// Starts a new peak at the current resident size.
+void resetPeak();
 
 // The backends a benchmark run measures: SQLite unless left out, PostgreSQL when a
 // superuser conninfo is given.
@@ -22,6 +33,19 @@ public:
 private:
     QTemporaryDir folder_;
     QString password_;
+};
+
+// The module's data module logged in to a target ("sqlite:FILE" or "postgresql:CONNINFO"),
+// as the host is when a user opens a window of the module; DataModule_Library while it lives.
+class LoggedInModule {
+public:
+    LoggedInModule(const QString& folder, const QString& target);
+    ~LoggedInModule();
+    LoggedInModule(const LoggedInModule&) = delete;
+    LoggedInModule& operator=(const LoggedInModule&) = delete;
+
+private:
+    TDataModule_Library module_;
 };
 
 }  // namespace orvek::bench

@@ -9,7 +9,6 @@
 
 #include "C_PesquisaGlobal.h"
 #include "ScratchDatabase.h"
-#include "U_Datamodule_Library.h"
 
 #include "BenchRun.h"
 #include "core/Errors.h"
@@ -21,7 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -34,29 +32,8 @@
 
 namespace {
 
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-double statusMb(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(campo))
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void zeraPico()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+using orvek::bench::say;
+using orvek::bench::statusMb;
 
 // A catalogue of n materials, names in upper case as the word search expects them.
 class Catalogo {
@@ -132,7 +109,7 @@ Rodada mede(TF_PesquisaGlobal& dialogo)
     dialogo.ResultField = 2;
     dialogo.WordSearch = true;
     const double antes = statusMb("VmRSS:");
-    zeraPico();
+    orvek::bench::resetPeak();
     QElapsedTimer relogio;
     QTimer::singleShot(0, &dialogo, [&] {
         dialogo.DBGrid1->viewport()->repaint();
@@ -204,12 +181,7 @@ int main(int argc, char** argv)
     try {
         for (const QString& backend : backends) {
             const Catalogo catalogo(backend, materiais, pgAdmin, pasta, senha);
-            TDataModule_Library dataModule(pasta);
-            DataModule_Library = &dataModule;
-            dbe::ParamList parametros = dataModule.Database1.params();
-            parametros.setValue(QStringLiteral("SERVER NAME"), catalogo.alvo);
-            dataModule.Database1.setParams(parametros);
-            dataModule.Database1.open();  // logged in, as when the user opens the window
+            const orvek::bench::LoggedInModule modulo(pasta, catalogo.alvo);
             TF_PesquisaGlobal dialogo;
             std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada",
                         "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB");
@@ -229,7 +201,6 @@ int main(int argc, char** argv)
                         qPrintable(backend), static_cast<long long>(melhor.primeiraTela),
                         static_cast<long long>(melhor.busca), melhor.picoMb);
             std::fflush(stdout);
-            DataModule_Library = nullptr;
         }
     } catch (const core::Error& e) {
         say(QStringLiteral("lookup_bench: %1").arg(e.message()));
