@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace orvek::bench {
 
@@ -48,6 +49,27 @@ ThrowawayRun::ThrowawayRun() : password_(QUuid::createUuid().toString(QUuid::Wit
     qputenv("ORVEK_CONFIG", folder_.filePath(QStringLiteral("ausente.conf")).toUtf8());
     qputenv("ORVEK_DATABASE_ROLE_PASSWORD", password_.toUtf8());
     orvek::server::registerSqliteServer();
+}
+
+RunDatabase::RunDatabase(const ThrowawayRun& run, const QString& backend, const QString& name,
+                         const QString& pgAdmin)
+    : backend_(backend)
+{
+    clock_.start();
+    if (backend == QLatin1String("sqlite")) {
+        sqliteFile_ = run.folder() + QLatin1Char('/') + name + QStringLiteral(".db");
+        orvek::server::createSqliteDatabase(sqliteFile_, run.rolePassword());
+        target_ = QStringLiteral("sqlite:") + sqliteFile_;
+    } else {
+        postgres_ = std::make_unique<pgtest::ScratchDatabase>(pgAdmin, run.rolePassword());
+        target_ = QStringLiteral("postgresql:") + postgres_->conninfo();
+    }
+}
+
+void RunDatabase::loaded(const QString& what) const
+{
+    malloc_trim(0);
+    say(QStringLiteral("%1: %2 em %3 s").arg(backend_, what).arg(clock_.elapsed() / 1000.0, 0, 'f', 1));
 }
 
 LoggedInModule::LoggedInModule(const QString& folder, const QString& target) : module_(folder)

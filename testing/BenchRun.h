@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ScratchDatabase.h"
 #include "U_Datamodule_Library.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace orvek::bench {
 
@@ -33,6 +36,31 @@ public:
 private:
     QTemporaryDir folder_;
     QString password_;
+};
+
+// A new database of the run on one backend, with the server schema and the run's role
+// password, for the caller to fill: on SQLite a file in the run's folder, on PostgreSQL a
+// scratch database on the cluster pgAdmin names, dropped with this object.
+class RunDatabase {
+public:
+    RunDatabase(const ThrowawayRun& run, const QString& backend, const QString& name, const QString& pgAdmin);
+
+    bool onSqlite() const { return !postgres_; }
+    const QString& sqliteFile() const { return sqliteFile_; }
+    const pgtest::ScratchDatabase& postgres() const { return *postgres_; }
+    // What the engine opens: "sqlite:FILE" or "postgresql:CONNINFO".
+    const QString& target() const { return target_; }
+
+    // Gives back to the system what the load freed, so the peaks measured next are the
+    // run's, and says what was made and how long it took since this object was made.
+    void loaded(const QString& what) const;
+
+private:
+    QElapsedTimer clock_;
+    QString backend_;
+    QString sqliteFile_;
+    std::unique_ptr<pgtest::ScratchDatabase> postgres_;
+    QString target_;
 };
 
 // The module's data module logged in to a target ("sqlite:FILE" or "postgresql:CONNINFO"),

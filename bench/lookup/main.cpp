@@ -15,7 +15,6 @@
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Session.h"
-#include "server_sqlite/SqliteServer.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
@@ -27,8 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <malloc.h>
-#include <memory>
 
 namespace {
 
@@ -36,60 +33,39 @@ using orvek::bench::say;
 using orvek::bench::statusMb;
 
 // A catalogue of n materials, names in upper case as the word search expects them.
-class Catalogo {
-public:
-    Catalogo(const QString& backend, int n, const QString& pgAdmin, const QString& pasta,
-             const QString& senha)
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        const QString base = QStringLiteral("INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
-                                            "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
-                                            "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
-        const QString nome =
-            QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
-        if (backend == QLatin1String("sqlite")) {
-            const QString arquivo = pasta + QStringLiteral("/catalogo.db");
-            orvek::server::createSqliteDatabase(arquivo, senha);
-            alvo = QStringLiteral("sqlite:") + arquivo;
-            dbe::Session sessao(QStringLiteral("carga"));
-            dbe::Database banco(sessao);
-            banco.setDatabaseName(QStringLiteral("Carga"));
-            banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
-            auto executa = [&](const QString& sql) {
-                dbe::Query q(sessao, QStringLiteral("Carga"));
-                q.setText(sql);
-                q.execSql();
-            };
-            for (const QString& sql : base.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                executa(sql);
-            executa(
-                QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+void carregaCatalogo(const orvek::bench::RunDatabase& banco, int n)
+{
+    const QString base = QStringLiteral("INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
+                                        "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
+                                        "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
+    const QString nome =
+        QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
+    if (banco.onSqlite()) {
+        dbe::Session sessao(QStringLiteral("carga"));
+        dbe::Database carga(sessao);
+        carga.setDatabaseName(QStringLiteral("Carga"));
+        carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + banco.target()}));
+        auto executa = [&](const QString& sql) {
+            dbe::Query q(sessao, QStringLiteral("Carga"));
+            q.setText(sql);
+            q.execSql();
+        };
+        for (const QString& sql : base.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            executa(sql);
+        executa(QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                                "SELECT i + 1 FROM n WHERE i < %1) SELECT i, %2 FROM n")
                     .arg(n)
                     .arg(nome));
-        } else {
-            pg_ = std::make_unique<orvek::pgtest::ScratchDatabase>(pgAdmin, senha);
-            pg_->exec(base);
-            pg_->exec(
-                QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
-                               "ANALYZE orvek_mat.material;")
-                    .arg(n)
-                    .arg(nome));
-            alvo = QStringLiteral("postgresql:") + pg_->conninfo();
-        }
-        malloc_trim(0);
-        say(QStringLiteral("%1: %2 materiais criados em %3 s")
-                .arg(backend)
+    } else {
+        banco.postgres().exec(base);
+        banco.postgres().exec(
+            QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
+                           "ANALYZE orvek_mat.material;")
                 .arg(n)
-                .arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+                .arg(nome));
     }
-
-    QString alvo;
-
-private:
-    std::unique_ptr<orvek::pgtest::ScratchDatabase> pg_;
-};
+    banco.loaded(QStringLiteral("%1 materiais criados").arg(n));
+}
 
 struct Rodada {
     qint64 primeiraTela = 0;  // ms, Open to the first screen painted
@@ -169,8 +145,6 @@ int main(int argc, char** argv)
     }
     const QStringList backends = orvek::bench::backends(comSqlite, pgAdmin);
     const orvek::bench::ThrowawayRun ambiente;
-    const QString pasta = ambiente.folder();
-    const QString& senha = ambiente.rolePassword();
     {
         // The lookup opens from the painted criteria window: the process has its fonts and
         // style loaded before the first lookup, as here.
@@ -180,8 +154,9 @@ int main(int argc, char** argv)
     }
     try {
         for (const QString& backend : backends) {
-            const Catalogo catalogo(backend, materiais, pgAdmin, pasta, senha);
-            const orvek::bench::LoggedInModule modulo(pasta, catalogo.alvo);
+            const orvek::bench::RunDatabase catalogo(ambiente, backend, QStringLiteral("catalogo"), pgAdmin);
+            carregaCatalogo(catalogo, materiais);
+            const orvek::bench::LoggedInModule modulo(ambiente.folder(), catalogo.target());
             TF_PesquisaGlobal dialogo;
             std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada",
                         "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB");
