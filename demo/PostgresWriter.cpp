@@ -59,34 +59,22 @@ void appendField(QByteArray& out, const QVariant& v)
 
 }  // namespace
 
-PostgresWriter::PostgresWriter(const QString& conninfo) : conn_(PQconnectdb(conninfo.toUtf8().constData()))
+PostgresWriter::PostgresWriter(const QString& conninfo)
+    : conn_(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish)
 {
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        PQfinish(conn_);
-        throw core::DatabaseError(message);
-    }
-    try {
-        exec("BEGIN");
-    } catch (...) {
-        PQfinish(conn_);
-        throw;
-    }
-}
-
-PostgresWriter::~PostgresWriter()
-{
-    PQfinish(conn_);
+    if (PQstatus(conn_.get()) != CONNECTION_OK)
+        fail();
+    exec("BEGIN");
 }
 
 void PostgresWriter::fail() const
 {
-    throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    throw core::DatabaseError(QString::fromUtf8(PQerrorMessage(conn_.get())).trimmed());
 }
 
 void PostgresWriter::exec(const char* sql)
 {
-    PGresult* r = PQexec(conn_, sql);
+    PGresult* r = PQexec(conn_.get(), sql);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!ok)
@@ -96,7 +84,7 @@ void PostgresWriter::exec(const char* sql)
 void PostgresWriter::beginTable(const QString& table, const QStringList& columns)
 {
     const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u", ")).toUtf8();
-    PGresult* r = PQexec(conn_, sql.constData());
+    PGresult* r = PQexec(conn_.get(), sql.constData());
     const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
     PQclear(r);
     if (!ok)
@@ -118,7 +106,7 @@ void PostgresWriter::row(const std::vector<QVariant>& values)
 void PostgresWriter::flush()
 {
     if (!buffer_.isEmpty()
-        && PQputCopyData(conn_, buffer_.constData(), static_cast<int>(buffer_.size())) != 1)
+        && PQputCopyData(conn_.get(), buffer_.constData(), static_cast<int>(buffer_.size())) != 1)
         fail();
     buffer_.clear();
 }
@@ -126,11 +114,11 @@ void PostgresWriter::flush()
 void PostgresWriter::endTable()
 {
     flush();
-    if (PQputCopyEnd(conn_, nullptr) != 1)
+    if (PQputCopyEnd(conn_.get(), nullptr) != 1)
         fail();
     // The COPY's own result, then the end of the command.
     bool ok = true;
-    while (PGresult* r = PQgetResult(conn_)) {
+    while (PGresult* r = PQgetResult(conn_.get())) {
         ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace orvek::demo {
 
@@ -13,9 +14,6 @@ namespace orvek::demo {
 class PostgresWriter : public Writer {
 public:
     explicit PostgresWriter(const QString& conninfo);
-    ~PostgresWriter() override;  // an uncommitted load is rolled back
-    PostgresWriter(const PostgresWriter&) = delete;
-    PostgresWriter& operator=(const PostgresWriter&) = delete;
 
     void beginTable(const QString& table, const QStringList& columns) override;
     void row(const std::vector<QVariant>& values) override;
@@ -27,7 +25,8 @@ private:
     void flush();
     [[noreturn]] void fail() const;
 
-    PGconn* conn_ = nullptr;
+    // Closing the connection rolls an uncommitted load back.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;
     QByteArray buffer_;  // COPY text of rows not yet sent
 };
 

@@ -2,6 +2,7 @@
 
 #include "Writer.h"
 
+#include <memory>
 #include <sqlite3.h>
 
 namespace orvek::demo {
@@ -12,9 +13,6 @@ namespace orvek::demo {
 class SqliteWriter : public Writer {
 public:
     explicit SqliteWriter(const QString& path);
-    ~SqliteWriter() override;
-    SqliteWriter(const SqliteWriter&) = delete;
-    SqliteWriter& operator=(const SqliteWriter&) = delete;
 
     void beginTable(const QString& table, const QStringList& columns) override;
     void row(const std::vector<QVariant>& values) override;
@@ -25,8 +23,9 @@ private:
     void exec(const char* sql);
     [[noreturn]] void fail() const;
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    // Closing the database rolls an uncommitted load back.
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db_{nullptr, &sqlite3_close};
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> insert_{nullptr, &sqlite3_finalize};
 };
 
 }  // namespace orvek::demo

@@ -25,6 +25,16 @@ void titulo(Band& banda, const QString& nome, const QString& texto, double esque
     addLabel(banda, nome, texto, QRectF(esquerda, 33.338, largura, 3.704), 8);
 }
 
+// A text the report fills in as it prints (the date, the page number): 9 pt.
+reporting::SystemVariable& variavel(Band& banda, const QString& nome, reporting::SystemVariable::Kind tipo,
+                                    const QRectF& caixa)
+{
+    auto& v = banda.add<reporting::SystemVariable>(nome, caixa);
+    v.kind = tipo;
+    v.font = reporting::makeFont(9);
+    return v;
+}
+
 // A field of the detail band: 8 pt on the band's single line.
 void campo(Band& banda, const QString& nome, const QString& field, double esquerda, double largura,
            Alignment alinhamento)
@@ -88,15 +98,11 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
              QRectF(0, 0.529, 52.652, 3.969), 9);
     addLabel(rodape, QStringLiteral("ppLabel29"), QStringLiteral("Emissão:"),
              QRectF(138.377, 0.529, 14.023, 3.969), 9);
-    auto& emissao = rodape.add<reporting::SystemVariable>(QStringLiteral("ppSystemVariable5"),
-                                                          QRectF(153.723, 0.529, 16.404, 3.969));
-    emissao.kind = reporting::SystemVariable::Kind::PrintDate;
-    emissao.font = reporting::makeFont(9);
+    variavel(rodape, QStringLiteral("ppSystemVariable5"), reporting::SystemVariable::Kind::PrintDate,
+             QRectF(153.723, 0.529, 16.404, 3.969));
     addLabel(rodape, QStringLiteral("ppLabel30"), QStringLiteral("Pag.:"),
              QRectF(178.859, 0.529, 7.408, 3.969), 9);
-    auto& pagina = rodape.add<reporting::SystemVariable>(QStringLiteral("ppSystemVariable6"),
-                                                         QRectF(194.998, 0.529, 1.852, 3.969));
-    pagina.kind = reporting::SystemVariable::Kind::PageNumber;
-    pagina.font = reporting::makeFont(9);
-    pagina.alignment = Alignment::Right;
+    variavel(rodape, QStringLiteral("ppSystemVariable6"), reporting::SystemVariable::Kind::PageNumber,
+             QRectF(194.998, 0.529, 1.852, 3.969))
+        .alignment = Alignment::Right;
 }

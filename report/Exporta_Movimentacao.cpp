@@ -11,12 +11,17 @@
 #include "reporting/Devices.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -151,53 +156,47 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
 
 // ---- CSV ----
 
-// RFC 4180: a field with the separator, a quote or a line break goes in quotes, its quotes doubled.
-void campoCsv(QString& linha, const QString& texto)
+// Appends text as UTF-8 straight into bytes, with no converted copy in between.
+void acrescentaUtf8(QByteArray& bytes, QStringView texto)
 {
-    if (texto.contains(QLatin1Char(';')) || texto.contains(QLatin1Char('"'))
-        || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r'))) {
-        QString citado = texto;
-        citado.replace(QLatin1String("\""), QLatin1String("\"\""));
-        linha += QLatin1Char('"') + citado + QLatin1Char('"');
-    } else {
-        linha += texto;
-    }
-    linha += QLatin1Char(';');
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype inicio = bytes.size();
+    bytes.resize(inicio + utf8.requiredSpace(texto.size()));
+    bytes.resize(utf8.appendToBuffer(bytes.data() + inicio, texto) - bytes.constData());
 }
 
+// Lines are built in the block that goes to the file, a field at a time.
 class Csv : public Destino {
 public:
     explicit Csv(const QString& arquivo) : arquivo_(arquivo)
     {
         abreParaGravar(arquivo_);
-        buffer_ = "\xEF\xBB\xBF";  // the mark that tells a spreadsheet the text is UTF-8
-        QString titulo;
+        buffer_.reserve(2 * kBloco);
+        buffer_.append("\xEF\xBB\xBF");  // the mark that tells a spreadsheet the text is UTF-8
         for (const char* t : {"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material",
                               "Unidade", "Data", "Operação", "Espécie", "Documento", "Origem / Destino",
                               "Quantidade", "Saldo", "Valor unitário", "Valor"})
-            campoCsv(titulo, QString::fromUtf8(t));
-        fimDeLinha(titulo);
+            texto(QString::fromUtf8(t));
+        fimDeLinha();
     }
 
     void movimento(const Movimento& m) override
     {
-        QString linha;
-        linha.reserve(160);
-        campoCsv(linha, core::intToStr(m.almoxarifado));
-        campoCsv(linha, m.nomeAlmoxarifado);
-        campoCsv(linha, core::intToStr(m.material));
-        campoCsv(linha, m.nome);
-        campoCsv(linha, m.unidade);
-        campoCsv(linha, core::formatDateTime(QStringLiteral("dd/mm/yyyy"), m.data));
-        campoCsv(linha, m.operacao);
-        campoCsv(linha, m.especie);
-        campoCsv(linha, m.documento);
-        campoCsv(linha, m.origem);
-        campoCsv(linha, numero(m.quantidade, 2));
-        campoCsv(linha, numero(m.saldo, 2));
-        campoCsv(linha, numero(m.valorUnitario, 3));
-        campoCsv(linha, numero(m.total, 2));
-        fimDeLinha(linha);
+        inteiro(m.almoxarifado);
+        texto(m.nomeAlmoxarifado);
+        inteiro(m.material);
+        texto(m.nome);
+        texto(m.unidade);
+        data(m.data);
+        texto(m.operacao);
+        texto(m.especie);
+        texto(m.documento);
+        texto(m.origem);
+        numero(m.quantidade, 2);
+        numero(m.saldo, 2);
+        numero(m.valorUnitario, 3);
+        numero(m.total, 2);
+        fimDeLinha();
     }
 
     void fim(const Movimento&) override {}
@@ -211,18 +210,52 @@ public:
     }
 
 private:
-    // Figures as the printed report rounds them, without thousands separators.
-    static QString numero(double valor, int casas)
+    static constexpr qsizetype kBloco = 1 << 16;
+
+    // RFC 4180: a field with the separator, a quote or a line break goes in quotes, its quotes doubled.
+    void texto(QStringView t)
     {
-        return core::formatFloat(casas == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000"), valor);
+        const auto especial = [](QChar c) { return c == u';' || c == u'"' || c == u'\n' || c == u'\r'; };
+        if (std::none_of(t.begin(), t.end(), especial)) {
+            acrescentaUtf8(buffer_, t);
+        } else {
+            buffer_ += '"';
+            acrescentaUtf8(buffer_, t.toString().replace(QLatin1Char('"'), QLatin1String("\"\"")));
+            buffer_ += '"';
+        }
+        buffer_ += ';';
     }
 
-    void fimDeLinha(QString& linha)
+    void inteiro(int valor)
     {
-        linha.chop(1);
-        linha += QLatin1String("\r\n");
-        buffer_ += linha.toUtf8();
-        if (buffer_.size() > (1 << 16))
+        char digitos[16];
+        buffer_.append(digitos, std::to_chars(std::begin(digitos), std::end(digitos), valor).ptr - digitos);
+        buffer_ += ';';
+    }
+
+    // A period has few distinct days against many movements: each day is formatted once.
+    void data(core::DateTime valor)
+    {
+        auto achado = datas_.constFind(valor.days());
+        if (achado == datas_.cend()) {
+            if (datas_.size() >= 4096)  // times of day would make every value new
+                datas_.clear();
+            achado = datas_.insert(valor.days(), core::formatDateTime(QStringLiteral("dd/mm/yyyy"), valor));
+        }
+        texto(*achado);
+    }
+
+    // Figures as the printed report rounds them, without thousands separators.
+    void numero(double valor, int casas)
+    {
+        texto(core::formatFloat(casas == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000"), valor));
+    }
+
+    void fimDeLinha()
+    {
+        buffer_.chop(1);  // the last field's separator
+        buffer_ += "\r\n";
+        if (buffer_.size() > kBloco)
             descarrega();
     }
 
@@ -231,11 +264,12 @@ private:
         if (arquivo_.write(buffer_) != buffer_.size())
             throw core::Error(QStringLiteral("Não foi possível gravar %1: %2")
                                   .arg(arquivo_.fileName(), arquivo_.errorString()));
-        buffer_.clear();
+        buffer_.resize(0);  // unlike clear(), keeps the block's memory for the next lines
     }
 
     QSaveFile arquivo_;
     QByteArray buffer_;
+    QHash<double, QString> datas_;
 };
 
 // ---- XLSX ----
@@ -263,6 +297,7 @@ public:
         valorNegrito_ = formato("#,##0.00;(#,##0.00)", true);
         worksheet_outline_settings(folha_, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);  // groups open above
         worksheet_freeze_panes(folha_, 1, 0);
+        maior_.fill(-1);
 
         const char* const titulos[NColunas] = {
             "Data",       "Op.",         "Espécie",        "Documento", "Almox.", "Origem / Destino",
@@ -386,24 +421,36 @@ private:
     // A text that may run over the empty cells beside it; it does not widen its column.
     void textoLivre(Coluna c, const QString& t)
     {
-        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), t.toUtf8().constData(),
-                                       negrito_));
+        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), utf8(t), negrito_));
     }
 
     void texto(Coluna c, const QString& t, lxw_format* f = nullptr)
     {
         if (t.isEmpty())
             return;
-        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), t.toUtf8().constData(), f));
+        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), utf8(t), f));
         largura_[c] = std::max(largura_[c], static_cast<double>(t.size()));
     }
 
     void numero(Coluna c, double valor, lxw_format* f)
     {
         confere(worksheet_write_number(folha_, linha_, static_cast<lxw_col_t>(c), valor, f));
-        // Digits, separators and decimals of the widest figure of the column.
-        const double digitos = std::floor(std::log10(std::max(1.0, std::fabs(valor)))) + 1;
+        // Digits, separators and decimals of the widest figure of the column: the width grows
+        // with the magnitude alone, so only a figure larger than any before can widen it.
+        const double magnitude = std::fabs(valor);
+        if (magnitude <= maior_[c])
+            return;
+        maior_[c] = magnitude;
+        const double digitos = std::floor(std::log10(std::max(1.0, magnitude))) + 1;
         largura_[c] = std::max(largura_[c], c == Data ? 10.0 : digitos + std::floor((digitos - 1) / 3) + 5);
+    }
+
+    // The text as UTF-8 in a buffer that every cell reuses (the library copies it).
+    const char* utf8(QStringView t)
+    {
+        utf8_.resize(0);
+        acrescentaUtf8(utf8_, t);
+        return utf8_.constData();
     }
 
     void linhaDoResumo(const QString& rotulo, std::array<double, 4> figuras)
@@ -424,6 +471,8 @@ private:
                *valor_ = nullptr, *quantidadeNegrito_ = nullptr, *valorNegrito_ = nullptr;
     lxw_row_t linha_ = kSemLinha;
     std::array<double, NColunas> largura_{};
+    std::array<double, NColunas> maior_{};  // the largest magnitude written; below any before the first
+    QByteArray utf8_;
 };
 
 }  // namespace

@@ -9,19 +9,16 @@
 
 #include "C_PesquisaGlobal.h"
 #include "ScratchDatabase.h"
-#include "U_Datamodule_Library.h"
 
 #include "BenchRun.h"
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Session.h"
-#include "server_sqlite/SqliteServer.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -29,90 +26,46 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <malloc.h>
-#include <memory>
 
 namespace {
 
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-double statusMb(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(campo))
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void zeraPico()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+using orvek::bench::say;
+using orvek::bench::statusMb;
 
 // A catalogue of n materials, names in upper case as the word search expects them.
-class Catalogo {
-public:
-    Catalogo(const QString& backend, int n, const QString& pgAdmin, const QString& pasta,
-             const QString& senha)
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        const QString base = QStringLiteral("INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
-                                            "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
-                                            "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
-        const QString nome =
-            QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
-        if (backend == QLatin1String("sqlite")) {
-            const QString arquivo = pasta + QStringLiteral("/catalogo.db");
-            orvek::server::createSqliteDatabase(arquivo, senha);
-            alvo = QStringLiteral("sqlite:") + arquivo;
-            dbe::Session sessao(QStringLiteral("carga"));
-            dbe::Database banco(sessao);
-            banco.setDatabaseName(QStringLiteral("Carga"));
-            banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
-            auto executa = [&](const QString& sql) {
-                dbe::Query q(sessao, QStringLiteral("Carga"));
-                q.setText(sql);
-                q.execSql();
-            };
-            for (const QString& sql : base.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                executa(sql);
-            executa(
-                QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+void carregaCatalogo(const orvek::bench::RunDatabase& banco, int n)
+{
+    const QString base = QStringLiteral("INSERT INTO ORVEK_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
+                                        "INSERT INTO ORVEK_MAT.FAMILIA VALUES (1, 'FERRAGENS');"
+                                        "INSERT INTO ORVEK_MAT.GRUPO VALUES (11, 1, 'PARAFUSOS');");
+    const QString nome =
+        QStringLiteral("'PARAFUSO SEXTAVADO M' || (i % 50) || ' ITEM ' || i, 'UN', 1, 11, 0");
+    if (banco.onSqlite()) {
+        dbe::Session sessao(QStringLiteral("carga"));
+        dbe::Database carga(sessao);
+        carga.setDatabaseName(QStringLiteral("Carga"));
+        carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + banco.target()}));
+        auto executa = [&](const QString& sql) {
+            dbe::Query q(sessao, QStringLiteral("Carga"));
+            q.setText(sql);
+            q.execSql();
+        };
+        for (const QString& sql : base.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            executa(sql);
+        executa(QStringLiteral("INSERT INTO ORVEK_MAT.MATERIAL WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
                                "SELECT i + 1 FROM n WHERE i < %1) SELECT i, %2 FROM n")
                     .arg(n)
                     .arg(nome));
-        } else {
-            pg_ = std::make_unique<orvek::pgtest::ScratchDatabase>(pgAdmin, senha);
-            pg_->exec(base);
-            pg_->exec(
-                QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
-                               "ANALYZE orvek_mat.material;")
-                    .arg(n)
-                    .arg(nome));
-            alvo = QStringLiteral("postgresql:") + pg_->conninfo();
-        }
-        malloc_trim(0);
-        say(QStringLiteral("%1: %2 materiais criados em %3 s")
-                .arg(backend)
+    } else {
+        banco.postgres().exec(base);
+        banco.postgres().exec(
+            QStringLiteral("INSERT INTO orvek_mat.material SELECT i, %2 FROM generate_series(1, %1) i;"
+                           "ANALYZE orvek_mat.material;")
                 .arg(n)
-                .arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
+                .arg(nome));
     }
-
-    QString alvo;
-
-private:
-    std::unique_ptr<orvek::pgtest::ScratchDatabase> pg_;
-};
+    banco.loaded(QStringLiteral("%1 materiais criados").arg(n));
+}
 
 struct Rodada {
     qint64 primeiraTela = 0;  // ms, Open to the first screen painted
@@ -132,7 +85,7 @@ Rodada mede(TF_PesquisaGlobal& dialogo)
     dialogo.ResultField = 2;
     dialogo.WordSearch = true;
     const double antes = statusMb("VmRSS:");
-    zeraPico();
+    orvek::bench::resetPeak();
     QElapsedTimer relogio;
     QTimer::singleShot(0, &dialogo, [&] {
         dialogo.DBGrid1->viewport()->repaint();
@@ -192,8 +145,6 @@ int main(int argc, char** argv)
     }
     const QStringList backends = orvek::bench::backends(comSqlite, pgAdmin);
     const orvek::bench::ThrowawayRun ambiente;
-    const QString pasta = ambiente.folder();
-    const QString& senha = ambiente.rolePassword();
     {
         // The lookup opens from the painted criteria window: the process has its fonts and
         // style loaded before the first lookup, as here.
@@ -203,13 +154,9 @@ int main(int argc, char** argv)
     }
     try {
         for (const QString& backend : backends) {
-            const Catalogo catalogo(backend, materiais, pgAdmin, pasta, senha);
-            TDataModule_Library dataModule(pasta);
-            DataModule_Library = &dataModule;
-            dbe::ParamList parametros = dataModule.Database1.params();
-            parametros.setValue(QStringLiteral("SERVER NAME"), catalogo.alvo);
-            dataModule.Database1.setParams(parametros);
-            dataModule.Database1.open();  // logged in, as when the user opens the window
+            const orvek::bench::RunDatabase catalogo(ambiente, backend, QStringLiteral("catalogo"), pgAdmin);
+            carregaCatalogo(catalogo, materiais);
+            const orvek::bench::LoggedInModule modulo(ambiente.folder(), catalogo.target());
             TF_PesquisaGlobal dialogo;
             std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada",
                         "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB");
@@ -229,7 +176,6 @@ int main(int argc, char** argv)
                         qPrintable(backend), static_cast<long long>(melhor.primeiraTela),
                         static_cast<long long>(melhor.busca), melhor.picoMb);
             std::fflush(stdout);
-            DataModule_Library = nullptr;
         }
     } catch (const core::Error& e) {
         say(QStringLiteral("lookup_bench: %1").arg(e.message()));

@@ -5,22 +5,12 @@
 #include "dbe/Query.h"
 #include "dbe/Session.h"
 
+#include "ErrorOf.h"
 #include "Printing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class F>
-QString errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const core::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("(sem erro)");
-}
 
 TEST(ParamList, ReadsByNameFromTheFirstMatchingLineAfterTheFirstEquals)
 {

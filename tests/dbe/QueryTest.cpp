@@ -5,6 +5,7 @@
 #include "dbe/Database.h"
 #include "dbe/Session.h"
 
+#include "ErrorOf.h"
 #include "Printing.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,6 @@ constexpr const char* kSchema = R"(
 core::DateTime moment(int y, int mo, int d, int h = 0, int mi = 0)
 {
     return core::DateTime(core::DateTime::fromDate(y, mo, d).days() + (h * 60 + mi) / 1440.0);
-}
-
-template <class F>
-QString errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const core::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("(sem erro)");
 }
 
 // Counts the statements a connection prepares.

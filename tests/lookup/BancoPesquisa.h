@@ -17,8 +17,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs a statement as the owner of the data, outside the module's session.
-    static void carrega(const QString& sql);
     // The texts of one column of every row of the statement's lines, opened on "Data_Base".
     static QStringList coluna(const QStringList& linhas, const QString& campo);
 };

@@ -1,9 +1,11 @@
 // The spreadsheet and CSV exports read back and set against the printed report of a month
 // of the demo: the same movements in the same order with the same figures, the groups as
-// outline levels, the summary and the totals.
+// outline levels, the summary and the totals; and the same month exported from PostgreSQL.
 
 #include "Exporta_Movimentacao.h"
 #include "Model.h"
+#include "PgTestDatabase.h"
+#include "PostgresWriter.h"
 #include "Relatorio_Movimentacao.h"
 #include "SqliteWriter.h"
 #include "U_Datamodule_Library.h"
@@ -33,42 +35,72 @@ constexpr const char* kNomeCitado = "PORCA \"M8\"; ZINCADA";
 // A detail row as printed: date, then quantity, running balance, unit value and value.
 using Linha = QStringList;
 
+// The demo month of these tests on the database at alvo, which has the server schema: the
+// materials it moves get a name the CSV must quote.
+void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo)
+{
+    orvek::demo::Model({.seed = 7, .movements = 3000}).write(escritor);
+    dbe::Session sessao(QStringLiteral("carga"));
+    dbe::Database carga(sessao);
+    carga.setDatabaseName(QStringLiteral("Carga"));
+    carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
+    dbe::Query q(sessao, QStringLiteral("Carga"));
+    q.setText(QStringLiteral("UPDATE ORVEK_MAT.MATERIAL SET NOME = :nome WHERE CODIGO_MATERIAL IN "
+                             "(SELECT CODIGO_MATERIAL FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE "
+                             "WHERE DATA_SALDO BETWEEN '2024-01-01' AND '2024-01-31')"));
+    q.paramByName(QStringLiteral("nome")).setString(QString::fromUtf8(kNomeCitado));
+    q.execSql();
+}
+
+QString demoSqlite(const QTemporaryDir& pasta)
+{
+    const QString banco = pasta.filePath(QStringLiteral("demo.db"));
+    orvek::server::registerSqliteServer();
+    orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
+    orvek::demo::SqliteWriter escritor(banco);
+    carregaDemo(escritor, QStringLiteral("sqlite:") + banco);
+    return QStringLiteral("sqlite:") + banco;
+}
+
+// The module's connection goes to the database at alvo.
+void usaBanco(const QTemporaryDir& pasta, const QString& alvo)
+{
+    qputenv("ORVEK_CONFIG", pasta.filePath(QStringLiteral("ausente.conf")).toUtf8());
+    qputenv("ORVEK_DATABASE_SERVER", alvo.toUtf8());
+    qputenv("ORVEK_DATABASE_ROLE_PASSWORD", kSenhaPapel);
+    core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void abreJaneiro(RelatorioMovimentacao& relatorio)
+{
+    CriteriosMovimentacao criterios;
+    criterios.dataInicial = core::DateTime::fromDate(2024, 1, 1);
+    criterios.dataFinal = core::DateTime::fromDate(2024, 1, 31);
+    relatorio.abre(criterios, validaCriterios(criterios));
+}
+
+// An XLSX sheet read by Debian's python3 with python3-openpyxl.
+QJsonObject planilha(const QString& arquivo)
+{
+    QProcess leitor;
+    leitor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORVEK_LE_PLANILHA), arquivo});
+    EXPECT_TRUE(leitor.waitForFinished(120000));
+    EXPECT_EQ(leitor.exitCode(), 0) << leitor.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(leitor.readAllStandardOutput()).object();
+}
+
 class Exportacao : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         pasta = new QTemporaryDir;
-        const QString banco = pasta->filePath(QStringLiteral("demo.db"));
-        orvek::server::registerSqliteServer();
-        orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
-        orvek::demo::SqliteWriter escritor(banco);
-        orvek::demo::Model({.seed = 7, .movements = 3000}).write(escritor);
-        // A name the CSV must quote.
-        {
-            dbe::Session sessao(QStringLiteral("carga"));
-            dbe::Database carga(sessao);
-            carga.setDatabaseName(QStringLiteral("Carga"));
-            carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=sqlite:") + banco}));
-            dbe::Query q(sessao, QStringLiteral("Carga"));
-            q.setText(QStringLiteral("UPDATE ORVEK_MAT.MATERIAL SET NOME = :nome WHERE CODIGO_MATERIAL IN "
-                                     "(SELECT CODIGO_MATERIAL FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE "
-                                     "WHERE DATA_SALDO BETWEEN '2024-01-01' AND '2024-01-31')"));
-            q.paramByName(QStringLiteral("nome")).setString(QString::fromUtf8(kNomeCitado));
-            q.execSql();
-        }
-        qputenv("ORVEK_CONFIG", pasta->filePath(QStringLiteral("ausente.conf")).toUtf8());
-        qputenv("ORVEK_DATABASE_SERVER", (QStringLiteral("sqlite:") + banco).toUtf8());
-        qputenv("ORVEK_DATABASE_ROLE_PASSWORD", kSenhaPapel);
-        core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+        usaBanco(*pasta, demoSqlite(*pasta));
         dataModule = new TDataModule_Library(pasta->path());
         DataModule_Library = dataModule;
 
         // January 2024, printed, then exported from the same open report.
         relatorio = new RelatorioMovimentacao;
-        CriteriosMovimentacao criterios;
-        criterios.dataInicial = core::DateTime::fromDate(2024, 1, 1);
-        criterios.dataFinal = core::DateTime::fromDate(2024, 1, 31);
-        relatorio->abre(criterios, validaCriterios(criterios));
+        abreJaneiro(*relatorio);
         documento = new reporting::Document(relatorio->gera());
         gravaRelatorio(*relatorio, pasta->filePath(QStringLiteral("m.xlsx")), FormatoSaida::Xlsx);
         gravaRelatorio(*relatorio, pasta->filePath(QStringLiteral("m.csv")), FormatoSaida::Csv);
@@ -133,17 +165,6 @@ protected:
             grupos.push_back(seguintes);
         }
         return grupos;
-    }
-
-    // Read by Debian's python3 with python3-openpyxl.
-    static QJsonObject planilha()
-    {
-        QProcess leitor;
-        leitor.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(ORVEK_LE_PLANILHA), pasta->filePath(QStringLiteral("m.xlsx"))});
-        EXPECT_TRUE(leitor.waitForFinished(120000));
-        EXPECT_EQ(leitor.exitCode(), 0) << leitor.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(leitor.readAllStandardOutput()).object();
     }
 
     static QTemporaryDir* pasta;
@@ -236,7 +257,7 @@ TEST_F(Exportacao, CsvCitaOQueTemSeparadorOuAspas)
 
 TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
 {
-    const QJsonObject json = planilha();
+    const QJsonObject json = planilha(pasta->filePath(QStringLiteral("m.xlsx")));
     EXPECT_EQ(json[QStringLiteral("congelado")].toString(), QStringLiteral("A2"));
     EXPECT_EQ(json[QStringLiteral("titulo")].toString(), QStringLiteral("Movimentação"));
     const QJsonArray linhas = json[QStringLiteral("linhas")].toArray();
@@ -307,6 +328,69 @@ TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
     EXPECT_EQ(resumos, resumosDoPdf);
     EXPECT_EQ(totais, aposCada(QStringLiteral("Totais"), 8, 2));
     EXPECT_EQ(valorTotal, aposCada(QStringLiteral("Valor Total"), 8, 1).at(0).at(0));
+}
+
+// A sheet read back, a line of text per row: its level and cells, figures to twelve
+// significant digits, as SQLite computes in binary and PostgreSQL in decimal, and the
+// products of the summary differ in their last bits (899.5123199999999 and 899.51232).
+std::vector<std::string> comoTexto(const QJsonObject& folha)
+{
+    std::vector<std::string> linhas{folha[QStringLiteral("congelado")].toString().toStdString() + ' '
+                                    + folha[QStringLiteral("titulo")].toString().toStdString()};
+    for (const QJsonValue& linha : folha[QStringLiteral("linhas")].toArray()) {
+        QJsonArray celulas;
+        for (const QJsonValue& celula : linha[QStringLiteral("celulas")].toArray()) {
+            QJsonArray c = celula.toArray();
+            if (c[1].isDouble())
+                c[1] = QString::number(c[1].toDouble(), 'g', 12);
+            celulas.append(c);
+        }
+        linhas.push_back(QByteArray::number(linha[QStringLiteral("nivel")].toInt()).toStdString() + ' '
+                         + QJsonDocument(celulas).toJson(QJsonDocument::Compact).toStdString());
+    }
+    return linhas;
+}
+
+// January exported from the same demo on each backend, each through a data module of its
+// own: PostgreSQL gives the same CSV, byte for byte, and the same sheet, cell for cell.
+TEST(ExportacaoNosDoisBancos, PostgresExportaOMesmoQueSqlite)
+{
+    ORVEK_REQUIRE_PG();
+    QTemporaryDir pasta;
+    orvek::pgtest::PgTestDatabase pg(QString::fromLatin1(kSenhaPapel));
+    {
+        orvek::demo::PostgresWriter escritor(pg.conninfo());
+        carregaDemo(escritor, QStringLiteral("postgresql:") + pg.conninfo());
+    }
+    const std::pair<QString, QString> bancos[] = {
+        {QStringLiteral("sqlite"), demoSqlite(pasta)},
+        {QStringLiteral("postgresql"), QStringLiteral("postgresql:") + pg.conninfo()}};
+    for (const auto& [nome, alvo] : bancos) {
+        usaBanco(pasta, alvo);
+        // DataModule_Library while the run lasts.
+        struct Modulo {
+            explicit Modulo(const QString& pasta) : modulo(pasta) { DataModule_Library = &modulo; }
+            ~Modulo() { DataModule_Library = nullptr; }
+            TDataModule_Library modulo;
+        } modulo(pasta.path());
+        RelatorioMovimentacao relatorio;
+        abreJaneiro(relatorio);
+        gravaRelatorio(relatorio, pasta.filePath(nome + QStringLiteral(".xlsx")), FormatoSaida::Xlsx);
+        gravaRelatorio(relatorio, pasta.filePath(nome + QStringLiteral(".csv")), FormatoSaida::Csv);
+    }
+
+    const auto conteudo = [&](const QString& arquivo) {
+        QFile f(pasta.filePath(arquivo));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        return f.readAll();
+    };
+    const QByteArray csv = conteudo(QStringLiteral("postgresql.csv"));
+    EXPECT_GT(csv.count("\r\n"), 100);
+    EXPECT_EQ(csv, conteudo(QStringLiteral("sqlite.csv")));
+    const std::vector<std::string> folha =
+        comoTexto(planilha(pasta.filePath(QStringLiteral("postgresql.xlsx"))));
+    EXPECT_GT(folha.size(), 100u);
+    EXPECT_EQ(folha, comoTexto(planilha(pasta.filePath(QStringLiteral("sqlite.xlsx")))));
 }
 
 }  // namespace
