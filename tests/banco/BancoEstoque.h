@@ -10,11 +10,7 @@
 #include <ostream>
 #include <span>
 
-// Readable texts in assertion messages.
-inline void PrintTo(const QString& texto, std::ostream* os)
-{
-    *os << '"' << texto.toStdString() << '"';
-}
+#include "QtPrinting.h"
 
 // A stock database on the backend the test is given ("sqlite" or "postgresql") holding the
 // fixture's catalogue, and the data module on it as in production: "Data_Base" configured

@@ -6,7 +6,7 @@
 #include "dbe/Session.h"
 
 #include "ErrorOf.h"
-#include "Printing.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

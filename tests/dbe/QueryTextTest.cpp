@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "dbe/Session.h"
 
-#include "Printing.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

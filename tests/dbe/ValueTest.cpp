@@ -4,7 +4,7 @@
 #include "core/Format.h"
 #include "core/IsoDate.h"
 
-#include "Printing.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

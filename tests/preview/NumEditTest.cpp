@@ -1,5 +1,6 @@
 #include "NumEdit.h"
 #include "ModalHelper.h"
+#include "QtPrinting.h"
 #include "core/Format.h"
 #include "widgets/MessageBox.h"
 
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class NumEditTest : public testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "ModalHelper.h"
 #include "NumEdit.h"
+#include "QtPrinting.h"
 #include "U_Preview.h"
 #include "core/Application.h"
 #include "core/Format.h"
@@ -24,11 +25,6 @@ namespace {
 
 using reporting::ScrollAxis;
 using ZoomSetting = reporting::Viewer::ZoomSetting;
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // One numbered row after another.
 class CountingCursor : public reporting::DataCursor {

@@ -9,11 +9,7 @@
 
 #include <ostream>
 
-// Readable QString values in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinting.h"
 
 namespace reporting::test {
 
