@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+namespace dbe {
+class Connection;
+}
+
+namespace widgets {
+
+// Long work on the user-interface thread, watched by the user: a modal box with the
+// work's text, a busy bar and "Cancelar". The box shows once the work has lasted delay()
+// (quicker work ends unseen); while it is up the screen stays alive. The work calls
+// poll() or check() every few hundredths of a second.
+class Progress {
+public:
+    Progress(QWidget* parent, const QString& text);
+    ~Progress();  // closes the box and lets a watched connection go
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void setText(const QString& text);
+    QString text() const;
+    // Lets the screen catch up (at most every few hundredths of a second); false once the
+    // user cancelled: the button, Esc or closing the box.
+    bool poll();
+    // As poll(), ending the work with the quiet abort once the user cancelled.
+    void check();
+    bool cancelled() const;
+    // Until this progress ends, statements of the connection poll it while they run, and
+    // cancelling stops them with the quiet abort.
+    void watch(dbe::Connection& connection);
+
+    // The box itself, for tests.
+    QProgressDialog& dialog() const { return *dialog_; }
+
+    static std::chrono::milliseconds delay();
+    static void setDelay(std::chrono::milliseconds delay);
+
+private:
+    std::unique_ptr<QProgressDialog> dialog_;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point refreshed_;
+    dbe::Connection* watched_ = nullptr;
+};
+
+}  // namespace widgets
