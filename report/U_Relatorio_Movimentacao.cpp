@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
@@ -544,8 +543,7 @@ void TF_Relatorio_Movimentacao::imprime(QPrinter* impressora, widgets::Progress&
             progresso(pagina);
     });
     andamento.check();  // a cancel on the last page counts too
-    andamento.setText(impressora ? QStringLiteral("Imprimindo...") : QStringLiteral("Gravando o PDF..."));
-    andamento.dialog().setCancelButton(nullptr);
+    andamento.setLastStep(impressora ? QStringLiteral("Imprimindo...") : QStringLiteral("Gravando o PDF..."));
     andamento.poll();
     if (impressora)
         reporting::printDocument(documento, *impressora);

@@ -13,8 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Long enough that a report of a few pages never flashes the box, short enough that the
-// user sees the work acknowledged well within half a second of the click.
-std::chrono::milliseconds boxDelay{250};
+// user sees the work acknowledged within half a second of the click (the work polls at
+// least every few hundredths of a second).
+std::chrono::milliseconds boxDelay{400};
 // The screen is brought up to date no more often than this: events cost more than pages.
 constexpr std::chrono::milliseconds kRefresh{30};
 
@@ -31,18 +32,8 @@ void Progress::setDelay(std::chrono::milliseconds delay)
 }
 
 Progress::Progress(QWidget* parent, const QString& text)
-    : dialog_(std::make_unique<QProgressDialog>(text, QStringLiteral("Cancelar"), 0, 0, parent)),
-      started_(Clock::now()), refreshed_(started_)
-{
-    dialog_->setObjectName(QStringLiteral("Andamento"));
-    dialog_->setWindowTitle(QStringLiteral("Aguarde"));
-    dialog_->setWindowModality(Qt::ApplicationModal);
-    dialog_->setAutoClose(false);
-    dialog_->setAutoReset(false);
-    // The box shows when poll() says so, never on its own timer.
-    dialog_->setMinimumDuration(std::numeric_limits<int>::max());
-    dialog_->setMinimumWidth(320);
-}
+    : parent_(parent), text_(text), started_(Clock::now()), refreshed_(started_)
+{}
 
 Progress::~Progress()
 {
@@ -52,32 +43,55 @@ Progress::~Progress()
 
 void Progress::setText(const QString& text)
 {
-    dialog_->setLabelText(text);
+    text_ = text;
+    if (dialog_)
+        dialog_->setLabelText(text);
 }
 
-QString Progress::text() const
+void Progress::setLastStep(const QString& text)
 {
-    return dialog_->labelText();
+    setText(text);
+    cancellable_ = false;
+    if (dialog_)
+        dialog_->setCancelButton(nullptr);
 }
 
 bool Progress::cancelled() const
 {
-    return dialog_->wasCanceled();
+    return dialog_ && dialog_->wasCanceled();
 }
 
 bool Progress::poll()
 {
     const Clock::time_point now = Clock::now();
-    if (!dialog_->isVisible() && now - started_ >= boxDelay)
-        dialog_->show();
+    if (!dialog_ && now - started_ >= boxDelay)
+        show();
     else if (now - refreshed_ < kRefresh)
         return !cancelled();
     refreshed_ = now;
     // Until the box is up and modal, the user's input waits: it must not reach the window
     // whose work is running.
-    QCoreApplication::processEvents(dialog_->isVisible() ? QEventLoop::AllEvents
-                                                         : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !cancelled();
+}
+
+// Made only when shown: quick work leaves no window behind to disturb the focus.
+void Progress::show()
+{
+    dialog_ = std::make_unique<QProgressDialog>(text_, cancellable_ ? QStringLiteral("Cancelar") : QString(),
+                                                0, 0, parent_);
+    dialog_->setObjectName(QStringLiteral("Andamento"));
+    dialog_->setWindowTitle(QStringLiteral("Aguarde"));
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    // It shows now, never again on its own timer.
+    dialog_->setMinimumDuration(std::numeric_limits<int>::max());
+    dialog_->setMinimumWidth(320);
+    // The window at work keeps the focus: it gets it back unchanged when the box goes,
+    // and meanwhile the modal box blocks its input. "Cancelar" takes a click.
+    dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
+    dialog_->show();
 }
 
 void Progress::check()

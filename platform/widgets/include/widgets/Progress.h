@@ -14,9 +14,9 @@ class Connection;
 namespace widgets {
 
 // Long work on the user-interface thread, watched by the user: a modal box with the
-// work's text, a busy bar and "Cancelar". The box shows once the work has lasted delay()
-// (quicker work ends unseen); while it is up the screen stays alive. The work calls
-// poll() or check() every few hundredths of a second.
+// work's text, a busy bar and "Cancelar" (a QProgressDialog named "Andamento"). The box shows once the work
+// has lasted delay() (quicker work ends unseen); while it is up the screen stays alive. The work calls poll()
+// or check() every few hundredths of a second.
 class Progress {
 public:
     Progress(QWidget* parent, const QString& text);
@@ -25,7 +25,8 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     void setText(const QString& text);
-    QString text() const;
+    // The work can no longer be cancelled: the text, without "Cancelar".
+    void setLastStep(const QString& text);
     // Lets the screen catch up (at most every few hundredths of a second); false once the
     // user cancelled: the button, Esc or closing the box.
     bool poll();
@@ -36,14 +37,16 @@ public:
     // cancelling stops them with the quiet abort.
     void watch(dbe::Connection& connection);
 
-    // The box itself, for tests.
-    QProgressDialog& dialog() const { return *dialog_; }
-
     static std::chrono::milliseconds delay();
     static void setDelay(std::chrono::milliseconds delay);
 
 private:
-    std::unique_ptr<QProgressDialog> dialog_;
+    void show();
+
+    QWidget* parent_;
+    QString text_;
+    bool cancellable_ = true;
+    std::unique_ptr<QProgressDialog> dialog_;  // made when the box shows
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point refreshed_;
     dbe::Connection* watched_ = nullptr;
