@@ -31,8 +31,10 @@ void Progress::setDelay(std::chrono::milliseconds delay)
     boxDelay = delay;
 }
 
+// The first poll lets the screen catch up at once, as pending activation and focus
+// events of the window at work would otherwise wait for the box.
 Progress::Progress(QWidget* parent, const QString& text)
-    : parent_(parent), text_(text), started_(Clock::now()), refreshed_(started_)
+    : parent_(parent), text_(text), started_(Clock::now()), refreshed_(started_ - kRefresh)
 {}
 
 Progress::~Progress()
