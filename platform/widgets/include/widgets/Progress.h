@@ -13,10 +13,11 @@ class Connection;
 
 namespace widgets {
 
-// Long work on the user-interface thread, watched by the user: a modal box with the
-// work's text, a busy bar and "Cancelar" (a QProgressDialog named "Andamento"). The box shows once the work
-// has lasted delay() (quicker work ends unseen); while it is up the screen stays alive. The work calls poll()
-// or check() every few hundredths of a second.
+// Long work on the user-interface thread, watched by the user: a modal box (a
+// QProgressDialog named "Andamento") with the work's text, a busy bar and "Cancelar".
+// The box shows once the work has lasted delay() (quicker work ends unseen); while it is
+// up the screen stays alive. The work calls poll() or check() every few hundredths of a
+// second.
 class Progress {
 public:
     Progress(QWidget* parent, const QString& text);
@@ -28,7 +29,7 @@ public:
     // The work can no longer be cancelled: the text, without "Cancelar".
     void setLastStep(const QString& text);
     // Lets the screen catch up (at most every few hundredths of a second); false once the
-    // user cancelled: the button, Esc or closing the box.
+    // user cancelled: "Cancelar" or closing the box.
     bool poll();
     // As poll(), ending the work with the quiet abort once the user cancelled.
     void check();
