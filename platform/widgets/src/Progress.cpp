@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 // Long enough that a report of a few pages never flashes the box, short enough that the
 // user sees the work acknowledged within half a second of the click (the work polls at
 // least every few hundredths of a second).
-std::chrono::milliseconds boxDelay{400};
+std::chrono::milliseconds boxDelay{300};
 // The screen is brought up to date no more often than this: events cost more than pages.
 constexpr std::chrono::milliseconds kRefresh{30};
 
