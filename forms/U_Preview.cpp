@@ -3,10 +3,12 @@
 #include "Design.h"
 #include "NumEdit.h"
 #include "core/Application.h"
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "reporting/Devices.h"
 #include "reporting/Viewer.h"
 #include "widgets/Guard.h"
+#include "widgets/Progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -348,9 +350,28 @@ void TF_Preview::FormShow(QObject*)
 
 void TF_Preview::NumEdit1Enter(QObject*)
 {
+    gera();
+}
+
+// The pages, once per showing. A cancelled generation leaves no pages and closes the
+// window: the user wants the criteria back, not an empty preview.
+void TF_Preview::gera()
+{
     if (Executed)
         return;
-    ppViewer1->printToDevices();
+    widgets::Progress andamento(this, QStringLiteral("Gerando as páginas..."));
+    if (AcompanhaGeracao)
+        AcompanhaGeracao(andamento);
+    try {
+        ppViewer1->printToDevices([&andamento](int pagina) {
+            andamento.setText(QStringLiteral("Gerando página %1...").arg(pagina));
+            andamento.check();
+        });
+    } catch (const core::Abort&) {
+        if (andamento.cancelled())
+            close();
+        throw;
+    }
     Executed = true;
 }
 
@@ -518,10 +539,7 @@ void TF_Preview::salva(const QString& arquivo, const QString& extensao)
     } espera{*this};
     L_Status->setText(QStringLiteral("Salvando %1 ...").arg(arquivo));
     if (extensao == QLatin1String("pdf")) {
-        if (!Executed) {
-            ppViewer1->printToDevices();
-            Executed = true;
-        }
+        gera();
         reporting::writePdf(ppViewer1->document(), arquivo);
     } else {
         for (const Exportacao& e : Exportacoes)

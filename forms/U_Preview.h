@@ -18,9 +18,14 @@ class Report;
 class Viewer;
 }  // namespace reporting
 
+namespace widgets {
+class Progress;
+}
+
 // The report preview: the pages of a report with page navigation, a page-number box,
 // zoom, a status line and printing. The pages are generated the first time the page
-// box receives the focus after the window is shown, which happens as it opens.
+// box receives the focus after the window is shown, which happens as it opens, under a
+// progress box whose "Cancelar" stops them and closes the window.
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +46,9 @@ public:
     std::vector<Exportacao> Exportacoes;
     // Raises core::Error to refuse a file before anything is written; none: any file.
     std::function<void(const QString& arquivo)> VerificaArquivo;
+    // Called with the progress box of the pages as they start being made, so the work they
+    // wait on (the statement that feeds them) reports there too. None: only the pages do.
+    std::function<void(widgets::Progress& andamento)> AcompanhaGeracao;
     // Answers the file dialog in the user's place when set (tests): picks the type and the
     // file in it and says whether it was accepted.
     std::function<bool(QFileDialog& dialogo)> RespondeArquivo;
@@ -102,6 +110,7 @@ private:
     void createPopupMenu();
     void connectHandlers();
     void scrollPage(bool down);
+    void gera();
     void salva(const QString& arquivo, const QString& extensao);
 
     bool Executed = false;  // the pages were generated since the window was last shown

@@ -18,6 +18,7 @@
 #include "widgets/Guard.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/MessageBox.h"
+#include "widgets/Progress.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -161,6 +162,12 @@ core::Variant pesquisaCodigo(const QStringList& linhas)
     pesquisa.ResultField = 2;
     pesquisa.WordSearch = true;
     return pesquisa.Open();
+}
+
+// The connection the report's statements run on.
+dbe::Connection& conexaoDoRelatorio()
+{
+    return DataModule_Library->Database1.connection();
 }
 
 // The lines of a memo as the user sees them: no line for an empty memo, and no extra
@@ -480,16 +487,22 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender)
             return;
         impressora = PrintDialog1().printer();
     }
-    Relatorio.abre(criterios(),
-                   montaCabecalho(Edit_Data_Inicial->text(), Edit_Data_Final->text(), Edit_Material->text(),
-                                  Label_Material->text(), Edit_Almoxarifado->text(),
-                                  Label_Almoxarifado->text(), Edit_Familia->text(), Label_Familia->text()));
-    if (naTela) {
-        visualiza();
-        return;
+    {
+        // "Cancelar" stops the statement on the server; the window stays as it was.
+        widgets::Progress andamento(this, QStringLiteral("Executando a consulta..."));
+        andamento.watch(conexaoDoRelatorio());
+        Relatorio.abre(criterios(), montaCabecalho(Edit_Data_Inicial->text(), Edit_Data_Final->text(),
+                                                   Edit_Material->text(), Label_Material->text(),
+                                                   Edit_Almoxarifado->text(), Label_Almoxarifado->text(),
+                                                   Edit_Familia->text(), Label_Familia->text()));
+        andamento.check();
+        if (!naTela) {
+            // The statement stays open until the next run closes it.
+            imprime(impressora, andamento);
+            return;
+        }
     }
-    // The statement stays open until the next run closes it.
-    imprime(impressora);
+    visualiza();
 }
 
 void TF_Relatorio_Movimentacao::visualiza()
@@ -512,15 +525,26 @@ void TF_Relatorio_Movimentacao::visualiza()
     const auto exporta = [this](FormatoSaida formato) {
         return [this, formato](const QString& arquivo) { gravaRelatorio(Relatorio, arquivo, formato); };
     };
+    F_Preview->AcompanhaGeracao = [](widgets::Progress& andamento) { andamento.watch(conexaoDoRelatorio()); };
     F_Preview->Exportacoes = {
         {QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},
         {QStringLiteral("CSV (ponto e vírgula)"), QStringLiteral("csv"), exporta(FormatoSaida::Csv)}};
     F_Preview->Execute(ppReport1);
 }
 
-void TF_Relatorio_Movimentacao::imprime(QPrinter* impressora)
+// Nothing reaches the printer or the file before the last page is laid out, so a
+// cancelled run leaves nothing behind.
+void TF_Relatorio_Movimentacao::imprime(QPrinter* impressora, widgets::Progress& andamento)
 {
-    const reporting::Document documento = Relatorio.gera(progresso);
+    const reporting::Document documento = Relatorio.gera([&](int pagina) {
+        andamento.setText(QStringLiteral("Gerando página %1...").arg(pagina));
+        andamento.check();
+        if (progresso)
+            progresso(pagina);
+    });
+    andamento.check();  // a cancel on the last page counts too
+    andamento.setLastStep(impressora ? QStringLiteral("Imprimindo...") : QStringLiteral("Gravando o PDF..."));
+    andamento.poll();
     if (impressora)
         reporting::printDocument(documento, *impressora);
     else

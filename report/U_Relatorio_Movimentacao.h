@@ -17,6 +17,7 @@ class QToolButton;
 namespace widgets {
 class CodeEdit;
 class DateEdit;
+class Progress;
 }  // namespace widgets
 
 // The "Relatório de Movimentação" criteria window: codes are validated as the user leaves
@@ -97,7 +98,7 @@ private:
     [[noreturn]] void recusa(QLabel* label, const CriterioInvalido& erro);
     void ligaPesquisas();
     void visualiza();
-    void imprime(QPrinter* impressora);
+    void imprime(QPrinter* impressora, widgets::Progress& andamento);
 };
 
 extern TF_Relatorio_Movimentacao* F_Relatorio_Movimentacao;

@@ -19,6 +19,8 @@ void Connection::executeTogether(const std::vector<Statement*>& statements)
     }
 }
 
+void Connection::setProgressHandler(ProgressHandler) {}
+
 namespace {
 
 class Registry {

@@ -96,14 +96,17 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), area_(new QScrollArea(this)),
 
 Viewer::~Viewer() = default;
 
-void Viewer::printToDevices()
+void Viewer::printToDevices(const std::function<void(int pageNumber)>& progress)
 {
     if (!report_)
         throw core::Error(QStringLiteral("O visualizador não tem relatório para gerar"));
     GenerateOptions options;
-    options.progress = [this](int page) {
+    options.progress = [this, &progress](int page) {
         setStatus(QStringLiteral("Gerando página %1...").arg(page));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (progress)
+            progress(page);
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     setDocument(generate(*report_, options));
 }

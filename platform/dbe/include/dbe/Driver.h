@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     virtual void reset() = 0;  // ends the current run, keeps the preparation
 };
 
+// Asked, while a statement runs, whether to go on; false stops it.
+using ProgressHandler = std::function<bool()>;
+
 // One open server connection.
 class Connection {
 public:
@@ -44,6 +48,13 @@ public:
     // a backend may send them in one round trip. On an error none of them holds a result.
     virtual void executeTogether(const std::vector<Statement*>& statements);
     virtual void* nativeHandle() const = 0;  // sqlite3* or PGconn*
+    // Called every few hundredths of a second while a statement of this connection runs
+    // on the server (also while a forward-only query fetches), never while the handler
+    // itself runs one. When it answers false or raises, the server stops the statement,
+    // which then raises core::Abort (or the handler's error) and leaves the connection
+    // ready for the next one. An empty handler removes it; a backend that cannot stop a
+    // statement never calls it.
+    virtual void setProgressHandler(ProgressHandler handler);
 };
 
 class Driver {

@@ -1,5 +1,8 @@
 #include "PgStatement.h"
 
+#include <cerrno>
+#include <poll.h>
+
 namespace dbe::postgres {
 
 namespace {
@@ -26,10 +29,68 @@ Result checked(PGconn* conn, PGresult* result)
     throw core::DatabaseError(QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed());
 }
 
-PgStatement::PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount,
-                         bool query)
-    : conn_(std::move(conn)), name_(std::move(name)), sql_(std::move(sql)), query_(query),
-      params_(static_cast<size_t>(parameterCount))
+namespace {
+
+// Asks the server to cancel what the connection runs; its answer comes as the command's
+// error. A request that cannot be sent leaves the command to finish.
+void requestCancel(PGconn* conn)
+{
+    PGcancel* cancel = PQgetCancel(conn);
+    if (!cancel)
+        return;
+    char error[256];
+    PQcancel(cancel, error, sizeof error);
+    PQfreeCancel(cancel);
+}
+
+// Waits for the command's result, asking the watch between waits of at most its interval.
+void waitAsking(PGconn* conn, ProgressWatch& watch)
+{
+    bool cancelling = false;
+    while (PQisBusy(conn)) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        const int waitMs = watch.active() ? static_cast<int>(ProgressWatch::kInterval.count()) : -1;
+        if (poll(&socket, 1, waitMs) < 0 && errno != EINTR)
+            throw lastError(conn);
+        if (!PQconsumeInput(conn))
+            throw lastError(conn);
+        if (!cancelling && !watch.goOn()) {
+            cancelling = true;
+            requestCancel(conn);
+        }
+    }
+}
+
+}  // namespace
+
+Result run(PGconn* conn, ProgressWatch& watch, const std::function<int(PGconn*)>& send)
+{
+    watch.refuseWhileAsking();
+    const ProgressWatch::Running running(watch);
+    if (!send(conn))
+        throw lastError(conn);
+    std::exception_ptr failure;
+    try {
+        waitAsking(conn, watch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The last result counts, as with PQexec (a failed command is the last one run); they
+    // are read to the end in any case, so the connection is ready for the next command.
+    Result last;
+    while (PGresult* r = PQgetResult(conn))
+        last.reset(r);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (watch.stopped())
+        watch.raiseStop();
+    return checked(conn, last.release());
+}
+
+PgStatement::PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<ProgressWatch> watch, QByteArray name,
+                         QByteArray sql, int parameterCount, bool query)
+    : conn_(std::move(conn)), watch_(std::move(watch)), name_(std::move(name)), sql_(std::move(sql)),
+      query_(query), params_(static_cast<size_t>(parameterCount))
 {}
 
 PgStatement::~PgStatement()
@@ -102,12 +163,15 @@ PgStatement::Arguments PgStatement::arguments() const
 
 void PgStatement::execute()
 {
+    watch_->refuseWhileAsking();
     reset();
     PGconn* conn = connection();
     prepare(conn);
     const Arguments a = arguments();
-    store(checked(conn, PQexecPrepared(conn, name_.constData(), parameterCount(), a.values.data(),
-                                       a.lengths.data(), a.formats.data(), 0)));
+    store(run(conn, *watch_, [&](PGconn* c) {
+        return PQsendQueryPrepared(c, name_.constData(), parameterCount(), a.values.data(), a.lengths.data(),
+                                   a.formats.data(), 0);
+    }));
 }
 
 void PgStatement::store(Result result)
@@ -148,6 +212,7 @@ void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>&
 
 void PgStatement::settle(PGconn* conn)
 {
+    watch_->refuseWhileAsking();
     reset();
     if (prepared_ && typesChanged())
         deallocate(conn);
@@ -221,15 +286,18 @@ void PgStatement::executeForward()
     const QByteArray cursor = name_ + "_c" + QByteArray::number(++cursors_);
     const QByteArray declare = "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
     const Arguments a = arguments();
-    checked(conn, PQexecParams(conn, declare.constData(), parameterCount(), a.types.data(), a.values.data(),
-                               a.lengths.data(), a.formats.data(), 0));
+    run(conn, *watch_, [&](PGconn* c) {
+        return PQsendQueryParams(c, declare.constData(), parameterCount(), a.types.data(), a.values.data(),
+                                 a.lengths.data(), a.formats.data(), 0);
+    });
     cursor_ = cursor;
     fetchBatch(conn);
 }
 
 void PgStatement::fetchBatch(PGconn* conn)
 {
-    result_ = checked(conn, PQexec(conn, "FETCH " + QByteArray::number(kBatchRows) + " FROM " + cursor_));
+    const QByteArray fetch = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + cursor_;
+    result_ = run(conn, *watch_, [&](PGconn* c) { return PQsendQuery(c, fetch.constData()); });
     row_ = -1;
     // A short batch is the last one: the cursor is done with.
     if (PQntuples(result_.get()) < kBatchRows)

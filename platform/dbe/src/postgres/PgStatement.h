@@ -1,10 +1,12 @@
 #pragma once
 
 #include "PgValues.h"
+#include "Progress.h"
 #include "core/Errors.h"
 #include "dbe/Driver.h"
 
 #include <exception>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 #include <vector>
@@ -23,6 +25,12 @@ core::DatabaseError lastError(PGconn* conn);
 // Raises core::DatabaseError with the server's message unless the result is a success.
 Result checked(PGconn* conn, PGresult* result);
 
+// As the blocking calls of libpq (PQexec, PQexecParams, ...): sends a command with a
+// PQsend... call and returns its result, checked. While it runs the watch's handler is
+// asked whether to go on; when it says stop, the server is asked to cancel the command,
+// which then raises the stop once the server has answered.
+Result run(PGconn* conn, ProgressWatch& watch, const std::function<int(PGconn*)>& send);
+
 // A server-side prepared statement. It is prepared on the first execution with the types
 // of the values bound then, and prepared again when a later execution binds other types.
 // execute() fetches the whole result at once. executeForward() of a query (SELECT or WITH)
@@ -32,7 +40,8 @@ Result checked(PGconn* conn, PGresult* result);
 class PgStatement final : public Statement {
 public:
     // query: the text is a SELECT or WITH, whose rows a cursor can deliver.
-    PgStatement(std::weak_ptr<PGconn> conn, QByteArray name, QByteArray sql, int parameterCount, bool query);
+    PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<ProgressWatch> watch, QByteArray name,
+                QByteArray sql, int parameterCount, bool query);
     ~PgStatement() override;
 
     int parameterCount() const override { return static_cast<int>(params_.size()); }
@@ -77,6 +86,7 @@ private:
     void closeCursor();
 
     std::weak_ptr<PGconn> conn_;
+    std::shared_ptr<ProgressWatch> watch_;  // the connection's
     QByteArray name_;
     QByteArray sql_;
     bool query_;

@@ -58,15 +58,18 @@ public:
     {
         if (auto role = roleStatement(conn_, backendSql, [this](const QString& sql) { return prepare(sql); }))
             return role;
-        return std::make_unique<PgStatement>(conn_, "orvek_" + QByteArray::number(++statements_),
+        return std::make_unique<PgStatement>(conn_, watch_, "orvek_" + QByteArray::number(++statements_),
                                              backendSql.toUtf8(), countPlaceholders(backendSql),
                                              isQuery(backendSql));
     }
 
     void executeDirect(const QString& backendSql) override
     {
-        checked(conn_.get(), PQexec(conn_.get(), backendSql.toUtf8().constData()));
+        const QByteArray sql = backendSql.toUtf8();
+        run(conn_.get(), *watch_, [&](PGconn* c) { return PQsendQuery(c, sql.constData()); });
     }
+
+    void setProgressHandler(ProgressHandler handler) override { watch_->setHandler(std::move(handler)); }
 
     // Statements this connection prepared go in one pipeline; any other runs one by one.
     void executeTogether(const std::vector<Statement*>& statements) override
@@ -87,6 +90,7 @@ public:
 
 private:
     std::shared_ptr<PGconn> conn_;
+    std::shared_ptr<ProgressWatch> watch_ = std::make_shared<ProgressWatch>();
     unsigned long long statements_ = 0;
 };
 

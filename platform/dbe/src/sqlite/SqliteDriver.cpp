@@ -1,10 +1,12 @@
 #include "Drivers.h"
+#include "Progress.h"
 
 #include "core/Errors.h"
 #include "core/IsoDate.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -13,10 +15,27 @@ namespace dbe {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Virtual machine steps between two looks at the clock while a statement runs: a few
+// microseconds of work, so the progress handler is asked close to its interval.
+constexpr int kProgressSteps = 1000;
 
 [[noreturn]] void fail(sqlite3* db)
 {
     throw core::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// A statement that failed because the progress handler stopped it raises the stop.
+[[noreturn]] void fail(sqlite3* db, const ProgressWatch& watch)
+{
+    if (watch.stopped())
+        watch.raiseStop();
+    fail(db);
+}
+
+// SQLite's progress callback: a non-zero answer interrupts the statement running.
+int askToGoOn(void* watch)
+{
+    return static_cast<ProgressWatch*>(watch)->goOn() ? 0 : 1;
 }
 
 // Why a file could not be opened, for the user: SQLite's text names its own machinery
@@ -48,7 +67,8 @@ bool declaredAsDate(const char* declType)
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt)
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<ProgressWatch> watch)
+        : db_(db), stmt_(stmt), watch_(std::move(watch))
     {
         for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
             dateColumns_.push_back(declaredAsDate(sqlite3_column_decltype(stmt_, i)));
@@ -131,12 +151,17 @@ private:
     // True on a row, false when the statement is done.
     bool step()
     {
-        const int rc = sqlite3_step(stmt_);
+        watch_->refuseWhileAsking();
+        int rc = SQLITE_OK;
+        {
+            const ProgressWatch::Running running(*watch_);
+            rc = sqlite3_step(stmt_);
+        }
         if (rc == SQLITE_ROW)
             return true;
         done_ = true;
         if (rc != SQLITE_DONE)
-            fail(db_);
+            fail(db_, *watch_);
         return false;
     }
 
@@ -174,6 +199,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    std::shared_ptr<ProgressWatch> watch_;  // the connection's; it may close first
     std::vector<bool> dateColumns_;
     bool pending_ = false;  // execute() stepped onto a row that next() has not handed out
     bool done_ = false;
@@ -210,19 +236,36 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString& backendSql) override
     {
+        watch_->refuseWhileAsking();
         sqlite3_stmt* stmt = compile(backendSql.toUtf8());
         if (!stmt)
             throw core::DatabaseError(QStringLiteral("Instrução SQL vazia"));
-        return std::make_unique<SqliteStatement>(db_, stmt);
+        return std::make_unique<SqliteStatement>(db_, stmt, watch_);
     }
 
     void executeDirect(const QString& backendSql) override
     {
-        if (sqlite3_exec(db_, backendSql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(db_);
+        watch_->refuseWhileAsking();
+        int rc = SQLITE_OK;
+        {
+            const ProgressWatch::Running running(*watch_);
+            rc = sqlite3_exec(db_, backendSql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK)
+            fail(db_, *watch_);
     }
 
     void* nativeHandle() const override { return db_; }
+
+    // The callback stays off without a handler: it would only cost time.
+    void setProgressHandler(ProgressHandler handler) override
+    {
+        watch_->setHandler(std::move(handler));
+        if (watch_->active())
+            sqlite3_progress_handler(db_, kProgressSteps, askToGoOn, watch_.get());
+        else
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
 
 private:
     // One statement: text after it other than blanks and comments would silently not run.
@@ -247,11 +290,12 @@ private:
     {
         QStringList names;
         SqliteStatement exists(
-            db_, compile("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'dbe_schemas'"));
+            db_, compile("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'dbe_schemas'"),
+            watch_);
         exists.execute();
         if (!exists.next())
             return names;
-        SqliteStatement rows(db_, compile("SELECT name FROM dbe_schemas"));
+        SqliteStatement rows(db_, compile("SELECT name FROM dbe_schemas"), watch_);
         rows.execute();
         while (rows.next())
             names.append(rows.column(0).toString());
@@ -259,6 +303,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    std::shared_ptr<ProgressWatch> watch_ = std::make_shared<ProgressWatch>();
     QStringList schemas_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QScrollArea;
 class QScrollBar;
@@ -43,8 +44,10 @@ public:
     Report* report() const { return report_; }
 
     // Lays the report out into the viewer, reporting progress in status(), then shows
-    // page 1. Errors pass through and the viewer keeps the pages it had.
-    void printToDevices();
+    // page 1. Errors pass through and the viewer keeps the pages it had. The caller's
+    // progress is told each page as it starts and may raise to stop; without one the
+    // screen is kept up to date as pages are made.
+    void printToDevices(const std::function<void(int pageNumber)>& progress = {});
     // Shows pages made elsewhere.
     void setDocument(Document document);
     const Document& document() const { return document_; }

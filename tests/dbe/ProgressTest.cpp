@@ -1,0 +1,108 @@
+// Statements stopped by the connection's progress handler, on every backend: the stop
+// surfaces as the quiet abort (or the handler's own error) and the connection goes on.
+
+#include "PgTestDatabase.h"
+#include "SqliteFile.h"
+
+#include "core/Errors.h"
+#include "dbe/Driver.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Backend {
+    const char* name;
+    // A statement that runs until it is stopped.
+    const char* endless;
+};
+
+const Backend kBackends[] = {
+    {"sqlite", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"},
+    {"postgres", "SELECT pg_sleep(60)"},
+};
+
+class Progress : public ::testing::TestWithParam<std::tuple<Backend, bool>> {
+protected:
+    void SetUp() override
+    {
+        dbe::ParamList params;
+        if (backend().name == std::string("postgres")) {
+            ORVEK_REQUIRE_PG();
+            params.setValue(QStringLiteral("SERVER NAME"), orvek::pgtest::adminConninfo());
+            connection = dbe::driver(QStringLiteral("POSTGRESQL")).connect(params);
+        } else {
+            params.setValue(QStringLiteral("SERVER NAME"), file.path());
+            connection = dbe::driver(QStringLiteral("SQLITE")).connect(params);
+        }
+    }
+
+    const Backend& backend() const { return std::get<0>(GetParam()); }
+
+    // Runs the endless statement as a buffered or a forward-only query.
+    void runEndless()
+    {
+        auto s = connection->prepare(QString::fromLatin1(backend().endless));
+        if (std::get<1>(GetParam()))
+            s->executeForward();
+        else
+            s->execute();
+    }
+
+    long long answer()
+    {
+        auto s = connection->prepare(QStringLiteral("SELECT 41 + 1"));
+        s->execute();
+        EXPECT_TRUE(s->next());
+        return s->column(0).toInt64();
+    }
+
+    SqliteFile file{""};
+    std::unique_ptr<dbe::Connection> connection;
+};
+
+TEST_P(Progress, StopOfTheHandlerEndsTheStatementQuietlyAndTheConnectionGoesOn)
+{
+    for (int run = 0; run < 2; ++run) {
+        int asked = 0;
+        connection->setProgressHandler([&] { return ++asked != 3; });
+        EXPECT_THROW(runEndless(), core::Abort);
+        EXPECT_EQ(asked, 3) << "asked again after it said stop";
+        EXPECT_EQ(answer(), 42);
+    }
+    connection->setProgressHandler({});
+    EXPECT_EQ(answer(), 42);
+}
+
+TEST_P(Progress, ErrorOfTheHandlerStopsTheStatementAndReachesTheCaller)
+{
+    connection->setProgressHandler([]() -> bool { throw core::Error(QStringLiteral("Parado pelo teste")); });
+    try {
+        runEndless();
+        ADD_FAILURE() << "the statement was not stopped";
+    } catch (const core::Abort&) {
+        ADD_FAILURE() << "the handler's error became a quiet abort";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Parado pelo teste"));
+    }
+    connection->setProgressHandler({});
+    EXPECT_EQ(answer(), 42);
+}
+
+TEST_P(Progress, StatementOfTheHandlerOnTheBusyConnectionIsRefusedAndStopsTheRunningOne)
+{
+    connection->setProgressHandler([this] { return answer() == 42; });
+    EXPECT_THROW(runEndless(), core::DatabaseError);
+    connection->setProgressHandler({});
+    EXPECT_EQ(answer(), 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Progress,
+                         ::testing::Combine(::testing::ValuesIn(kBackends), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "_forward" : "_buffered");
+                         });
+
+}  // namespace
