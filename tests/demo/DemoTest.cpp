@@ -4,7 +4,6 @@
 #include "server_sqlite/SqliteServer.h"
 
 #include <QCryptographicHash>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -145,14 +144,3 @@ TEST(DemoGenerator, ProducesEveryKindOfData)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // The logos are drawn with fonts, which need a GUI application; test discovery runs
-    // this program without the test environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

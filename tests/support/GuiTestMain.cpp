@@ -1,5 +1,5 @@
-// The demo generator draws its logos with fonts, which need a GUI application; test
-// discovery runs this program without the test environment.
+// The main of test programs whose code draws with fonts (the demo's logos), which need a
+// GUI application; test discovery runs them without the test environment.
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
