@@ -4,6 +4,7 @@
 #include "BancoRelatorio.h"
 
 #include "Exporta_Movimentacao.h"
+#include "ReferenciaRelatorio.h"
 #include "U_ORVEK.h"
 #include "widgets/CodeEdit.h"
 
@@ -93,6 +94,8 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
         const reporting::Document documento = paginas(*janela);
         EXPECT_EQ(aposCada(documento, QStringLiteral("Valor Total"), 8, 1),
                   std::vector<QStringList>{{QString::fromLatin1(caso.valorTotal)}});
+        const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
+        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
     }
 }
 
@@ -203,6 +206,9 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
                                                            {"TODOS_GRUPOS", c.grupos}};
         for (const auto& [nome, ligado] : parametros)
             EXPECT_EQ(janela->Q_Relatorio.findParam(QLatin1String(nome)) != nullptr, ligado) << nome;
+        // Every page as the reference statement's under the same fragments.
+        const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
+        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
     }
 }
 
