@@ -38,6 +38,17 @@ QString descreve(const reporting::Primitive& p)
 
 }  // namespace
 
+void abreReferencia(dbe::Query& referencia, RelatorioMovimentacao& relatorio)
+{
+    referencia.setText(sql_Q_Relatorio());
+    referencia.setUniDirectional(true);
+    referencia.beforeOpen = [&relatorio](dbe::Query& q) { relatorio.Q_RelatorioBeforeOpen(q); };
+    referencia.paramByName(QStringLiteral("Operacao")).setString(relatorio.criterios.operacao);
+    referencia.paramByName(QStringLiteral("Data_Inicial")).setDate(relatorio.criterios.dataInicial);
+    referencia.paramByName(QStringLiteral("Data_Final")).setDate(relatorio.criterios.dataFinal);
+    referencia.open();
+}
+
 DuasImpressoes imprimeComAReferencia(RelatorioMovimentacao& relatorio)
 {
     reporting::GenerateOptions opcoes;
@@ -46,13 +57,7 @@ DuasImpressoes imprimeComAReferencia(RelatorioMovimentacao& relatorio)
     duas.relatorio = reporting::generate(relatorio.ppReport1, opcoes);
 
     dbe::Query referencia;
-    referencia.setText(sql_Q_Relatorio());
-    referencia.setUniDirectional(true);
-    referencia.beforeOpen = [&relatorio](dbe::Query& q) { relatorio.Q_RelatorioBeforeOpen(q); };
-    referencia.paramByName(QStringLiteral("Operacao")).setString(relatorio.criterios.operacao);
-    referencia.paramByName(QStringLiteral("Data_Inicial")).setDate(relatorio.criterios.dataInicial);
-    referencia.paramByName(QStringLiteral("Data_Final")).setDate(relatorio.criterios.dataFinal);
-    referencia.open();
+    abreReferencia(referencia, relatorio);
     reporting::QueryCursor linhas(referencia);
     relatorio.ppReport1.setData(&linhas);
     struct Restaura {

@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+// Opens the reference statement (sql/Q_Relatorio.sql) with the open report's criteria,
+// fragments switched as the report switches its own.
+void abreReferencia(dbe::Query& referencia, RelatorioMovimentacao& relatorio);
+
 // The open report laid out twice at one print time: from the reference statement
 // (sql/Q_Relatorio.sql, with its windows) and from the report's own rows. Both layouts
 // run the report's handlers, so the per-material summary is the same in both.
