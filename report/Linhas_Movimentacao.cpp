@@ -10,9 +10,11 @@
 
 namespace {
 
-const char* const kCalculadas[] = {"ESTOQUE_ANTERIOR", "ESTOQUE_ATUAL", "TOTAL_QUANTIDADE",
-                                   "TOTAL_NOTAS",      "VALOR_ESTOQUE", "VALOR_TOTAL_ESTOQUE"};
+const char* const kCalculadas[] = {
+    "TOTAL",       "ESTOQUE_ANTERIOR", "ESTOQUE_ATUAL",      "TOTAL_QUANTIDADE",
+    "TOTAL_NOTAS", "VALOR_ESTOQUE",    "VALOR_TOTAL_ESTOQUE"};
 enum Calculada {
+    Total,
     EstoqueAnterior,
     EstoqueAtual,
     TotalQuantidade,
@@ -76,6 +78,19 @@ struct Decimal {
     Decimal operator-() const { return {-digitos, casas}; }
     Decimal operator*(const Decimal& b) const { return {digitos * b.digitos, casas + b.casas}; }
 
+    // Half away from zero, as both servers' ROUND of a decimal.
+    Decimal arredondado(int para) const
+    {
+        if (casas <= para)
+            return *this;
+        const __int128 p = potencia(casas - para);
+        const __int128 resto = digitos % p;
+        __int128 q = digitos / p;
+        if (2 * (resto < 0 ? -resto : resto) >= p)
+            q += digitos < 0 ? -1 : 1;
+        return {q, para};
+    }
+
     double emDouble() const
     {
         constexpr __int128 kExato = __int128(1) << 53;
@@ -116,7 +131,7 @@ std::optional<Decimal> valorDoEstoque(const SaldosDoGrupo& s)
 
 struct LinhasMovimentacao::Somas {
     int colunas = 0;  // of the statement; the computed ones follow
-    int almoxarifado = -1, material = -1, empresa = -1, operacao = -1, quantidade = -1, total = -1;
+    int almoxarifado = -1, material = -1, empresa = -1, operacao = -1, quantidade = -1, valorUnitario = -1;
     bool primeira = true;
     int almoxarifadoAtual = 0, materialAtual = 0;
     Decimal saldo;
@@ -149,7 +164,7 @@ void LinhasMovimentacao::first()
     s.empresa = indice("CODIGO_EMPRESA");
     s.operacao = indice("OPERACAO");
     s.quantidade = indice("QUANTIDADE");
-    s.total = indice("TOTAL");
+    s.valorUnitario = indice("VALOR_UNITARIO");
     calcula();
 }
 
@@ -221,9 +236,14 @@ void LinhasMovimentacao::calcula()
     s.saldo =
         s.saldo + (movimentos_.field(s.operacao).asString() == QLatin1String("E") ? quantidade : -quantidade);
     s.totalQuantidade = s.totalQuantidade + quantidade;
-    const dbe::Field& total = movimentos_.field(s.total);
-    if (!total.isNull())
-        s.totalNotas.soma(Decimal::de(total.asFloat()));
+    const dbe::Field& valorUnitario = movimentos_.field(s.valorUnitario);
+    calculados_[Total] = core::Variant::null();
+    if (!valorUnitario.isNull()) {
+        const Decimal fator = quantidade.digitos == 0 ? Decimal{1, 0} : quantidade;
+        const Decimal total = (fator * Decimal::de(valorUnitario.asFloat())).arredondado(2);
+        calculados_[Total] = core::Variant::fromDouble(total.emDouble());
+        s.totalNotas.soma(total);
+    }
 
     calculados_[EstoqueAtual] = core::Variant::fromDouble(s.saldo.emDouble());
     calculados_[TotalQuantidade] = core::Variant::fromDouble(s.totalQuantidade.emDouble());

@@ -22,8 +22,9 @@ struct SaldosDoGrupo {
 };
 
 // The rows of the movement report: the movements of the open statement, in report order,
-// with the figures the reference statement (sql/Q_Relatorio.sql) computes in windows
-// added as they stream, in exact decimals, so every cent is the server's:
+// with the figures the reference statement (sql/Q_Relatorio.sql) computes per row and in
+// windows added as they stream, in exact decimals, so every cent is the server's:
+//   TOTAL                ROUND(DECODE(QUANTIDADE, 0, 1, QUANTIDADE) * VALOR_UNITARIO, 2)
 //   ESTOQUE_ANTERIOR     the group's balance before the period
 //   ESTOQUE_ATUAL        that balance plus the entries less the exits so far
 //   TOTAL_QUANTIDADE     quantities of the warehouse so far
@@ -61,5 +62,5 @@ private:
     Saldos saldos_;
     struct Somas;
     std::unique_ptr<Somas> somas_;
-    std::array<core::Variant, 6> calculados_;
+    std::array<core::Variant, 7> calculados_;
 };
