@@ -38,7 +38,8 @@ class LinhasMovimentacao : public reporting::DataCursor {
 public:
     using Saldos = std::function<SaldosDoGrupo(int almoxarifado, int material, double empresa)>;
 
-    // saldos is asked once per group, on its first row.
+    // saldos is asked once per group, on its first row, with that row's company: the
+    // windows value the stock with the company of whichever row they number first.
     LinhasMovimentacao(dbe::Query& movimentos, Saldos saldos);
     ~LinhasMovimentacao() override;
     LinhasMovimentacao(const LinhasMovimentacao&) = delete;
