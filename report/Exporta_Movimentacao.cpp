@@ -53,9 +53,10 @@ public:
     virtual void fim(const Movimento& ultimo) = 0;
 };
 
+// Reads the report's rows, the computed figures with them.
 class Leitor {
 public:
-    explicit Leitor(dbe::Query& q) : q_(q)
+    explicit Leitor(LinhasMovimentacao& linhas) : linhas_(linhas)
     {
         const char* const nomes[] = {"CODIGO_ALMOXARIFADO",
                                      "ALMOXARIFADO",
@@ -77,51 +78,47 @@ public:
                                      "VALOR_TOTAL_ESTOQUE",
                                      "CODIGO_EMPRESA"};
         for (size_t i = 0; i < std::size(nomes); ++i)
-            coluna_[i] = q.fieldByName(QLatin1String(nomes[i])).index();
+            coluna_[i] = linhas.coluna(QLatin1String(nomes[i]));
     }
 
     void le(Movimento& m)
     {
-        m.almoxarifado = campo(0).asInteger();
-        m.nomeAlmoxarifado = campo(1).asString();
-        m.material = campo(2).asInteger();
-        m.nome = campo(3).asString();
-        m.unidade = campo(4).asString();
-        m.data = campo(5).asDateTime();
-        m.operacao = campo(6).asString();
-        m.especie = campo(7).asString();
-        m.documento = campo(8).asString();
-        m.origem = campo(9).asString();
-        m.quantidade = campo(10).asFloat();
-        m.saldo = campo(11).asFloat();
-        m.valorUnitario = campo(12).asFloat();
-        m.total = campo(13).asFloat();
-        m.estoqueAnterior = campo(14).asFloat();
-        m.totalQuantidade = campo(15).asFloat();
-        m.totalNotas = campo(16).asFloat();
-        m.valorTotalEstoque = campo(17).asFloat();
-        m.empresa = campo(18).asFloat();
+        m.almoxarifado = campo(0).toInt();
+        m.nomeAlmoxarifado = campo(1).toString();
+        m.material = campo(2).toInt();
+        m.nome = campo(3).toString();
+        m.unidade = campo(4).toString();
+        m.data = campo(5).toDateTime();
+        m.operacao = campo(6).toString();
+        m.especie = campo(7).toString();
+        m.documento = campo(8).toString();
+        m.origem = campo(9).toString();
+        m.quantidade = campo(10).toDouble();
+        m.saldo = campo(11).toDouble();
+        m.valorUnitario = campo(12).toDouble();
+        m.total = campo(13).toDouble();
+        m.estoqueAnterior = campo(14).toDouble();
+        m.totalQuantidade = campo(15).toDouble();
+        m.totalNotas = campo(16).toDouble();
+        m.valorTotalEstoque = campo(17).toDouble();
+        m.empresa = campo(18).toDouble();
     }
 
 private:
-    dbe::Field& campo(int i) { return q_.field(coluna_[static_cast<size_t>(i)]); }
+    core::Variant campo(int i) const { return linhas_.value(coluna_[static_cast<size_t>(i)]); }
 
-    dbe::Query& q_;
+    LinhasMovimentacao& linhas_;
     std::array<int, 19> coluna_{};
 };
 
-// Walks the open statement to its end: groups break as the printed report's do, on the
-// warehouse code and, inside it, on the material code.
+// Walks the report's rows to their end: groups break as the printed report's do, on the
+// warehouse code and, inside it, on the material code. The per-material figures are
+// fetched first, as the rows' balances start from them.
 void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::function<void(int)>& progresso)
 {
-    dbe::Query& q = relatorio.Q_Relatorio;
-    // A stream cannot go back: one that has moved (a preview laid it out) is run again.
-    if (!q.bof()) {
-        q.close();
-        q.open();
-    }
-    if (destino.precisaResumo())
-        relatorio.ppReport1BeforePrint();
+    relatorio.ppReport1BeforePrint();
+    LinhasMovimentacao& q = relatorio.ppBDEPipeline1;
+    q.first();
     const auto fechaMaterial = [&](const Movimento& m) {
         destino.fechaMaterial(m, destino.precisaResumo()
                                      ? relatorio.resumoDoGrupo(m.material, m.almoxarifado, m.empresa)

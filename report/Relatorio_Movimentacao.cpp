@@ -14,7 +14,7 @@ const QColor kCinzaClaro(235, 235, 235);
 
 RelatorioMovimentacao::RelatorioMovimentacao()
 {
-    Q_Relatorio.setText(sql_Q_Relatorio());
+    Q_Relatorio.setText(sql_Q_Movimentos());
     // The layout reads each row once; a year of movements must not sit in memory.
     Q_Relatorio.setUniDirectional(true);
     Q_Relatorio.beforeOpen = [this](dbe::Query& sender) { Q_RelatorioBeforeOpen(sender); };

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Criterios_Movimentacao.h"
+#include "Linhas_Movimentacao.h"
 
 #include "dbe/Query.h"
-#include "reporting/QueryCursor.h"
 #include "reporting/Report.h"
 
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace reporting {
@@ -23,6 +24,9 @@ struct FigurasResumo {
     double quantidadeEntradas = 0, valorEntradas = 0;
     double quantidadeSaidas = 0, valorSaidas = 0;
     double quantidadeAtual = 0, valorAtual = 0;
+    // The server's stock and its value at the last day, before the ckbCustoMedio rule.
+    double estoqueFinal = 0;
+    std::optional<double> valorEstoque;
 };
 
 // The "Relatório de Movimentação" without a window: its statement, the per-material
@@ -65,8 +69,13 @@ public:
     // Shading phase of the detail rows: every second row is shaded.
     int x = 1;
 
+    // Runs sql/Q_Movimentos.sql: the movements of sql/Q_Relatorio.sql, in its order, under
+    // the same parameters and optional fragments, without its windows; ppBDEPipeline1 adds
+    // the windows' figures as the rows stream (see LinhasMovimentacao).
     dbe::Query Q_Relatorio;
-    reporting::QueryCursor ppBDEPipeline1{Q_Relatorio};
+    LinhasMovimentacao ppBDEPipeline1{Q_Relatorio, [this](int almoxarifado, int material, double empresa) {
+                                          return saldosDoGrupo(almoxarifado, material, empresa);
+                                      }};
     reporting::Report ppReport1;
     // The per-material summary's statements, kept prepared between groups.
     dbe::Query Q_Saldo_Anterior;
@@ -105,7 +114,8 @@ private:
     void montaRelatorio();
     void preparaResumo();
     void iniciaResumos();
-    FigurasResumo fechaResumo(FigurasResumo f, double estoqueAtual, double valorAtual) const;
+    FigurasResumo fechaResumo(FigurasResumo f, double estoqueAtual, const dbe::Field& valorAtual) const;
+    SaldosDoGrupo saldosDoGrupo(int almoxarifado, int material, double empresa);
 
     // The figures of the run being laid out, filled before its first page.
     std::map<ChaveResumo, FigurasResumo> resumosDaExecucao;

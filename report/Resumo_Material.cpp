@@ -47,13 +47,16 @@ void RelatorioMovimentacao::iniciaResumos()
 // Ticked: the server's stock and average cost at the last day; otherwise the balance
 // carried through the period's movements. A negative value shows as 0.
 FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, double estoqueAtual,
-                                                 double valorAtual) const
+                                                 const dbe::Field& valorAtual) const
 {
+    f.estoqueFinal = estoqueAtual;
+    if (!valorAtual.isNull())
+        f.valorEstoque = valorAtual.asFloat();
     f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
     f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
     if (criterios.custoMedio) {
         f.quantidadeAtual = estoqueAtual;
-        f.valorAtual = valorAtual;  // null reads 0
+        f.valorAtual = valorAtual.asFloat();  // null reads 0
     }
     if (f.valorAtual < 0)
         f.valorAtual = 0;
@@ -83,7 +86,7 @@ FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, doub
     f.quantidadeSaidas = Q_Saidas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     f.valorSaidas = Q_Saidas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
     return fechaResumo(f, Q_Saldo_Atual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat(),
-                       Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")).asFloat());
+                       Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")));
 }
 
 // Q_Resumos gives the four statements' columns for every warehouse, material and company
@@ -110,7 +113,8 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
         const ChaveResumo chave{Q_Resumos.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger(),
                                 Q_Resumos.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger(),
                                 coluna("CODIGO_EMPRESA")};
-        figuras[chave] = fechaResumo(f, coluna("ESTOQUE_ATUAL"), coluna("VALOR_ATUAL"));
+        figuras[chave] =
+            fechaResumo(f, coluna("ESTOQUE_ATUAL"), Q_Resumos.fieldByName(QStringLiteral("VALOR_ATUAL")));
     }
     Q_Resumos.close();
     return figuras;
@@ -122,6 +126,12 @@ FigurasResumo RelatorioMovimentacao::resumoDoGrupo(int material, int almoxarifad
 {
     const auto achado = resumosDaExecucao.find(ChaveResumo{almoxarifado, material, empresa});
     return achado != resumosDaExecucao.end() ? achado->second : resumo(material, almoxarifado, empresa);
+}
+
+SaldosDoGrupo RelatorioMovimentacao::saldosDoGrupo(int almoxarifado, int material, double empresa)
+{
+    const FigurasResumo f = resumoDoGrupo(material, almoxarifado, empresa);
+    return {f.quantidadeAnterior, f.estoqueFinal, f.valorEstoque};
 }
 
 void RelatorioMovimentacao::ppGroupFooterBand2BeforePrint()

@@ -1,15 +1,21 @@
 // The whole movement report - statement, layout with the per-material summary statements,
 // PDF, and its XLSX and CSV exports - over demo databases, for a one-month and a one-year period, on SQLite
-// and, when a cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory.
+// and, when a cluster is given, on PostgreSQL. Prints each phase's time, pages and peak memory, then
+// one table of the phases for every database, size and period.
 //
-//   report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]
+//   report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite] [--compara]
 //
 // Movements default to 100000; the warm figures are the best of N rounds (3). PostgreSQL runs when --pg or
 // ORVEK_TEST_PG names a superuser conninfo; each size gets a database of its own, dropped at the end.
+// --compara instead lays each report out from the reference statement (sql/Q_Relatorio.sql, with its
+// windows) and from the report's own rows, and checks that every page item and the text pdftotext reads
+// from the two PDFs are the same; it prints both statements' times and any difference.
 
 #include "Exporta_Movimentacao.h"
+#include "Instrucoes.h"
 #include "Model.h"
 #include "PostgresWriter.h"
+#include "ReferenciaRelatorio.h"
 #include "Relatorio_Movimentacao.h"
 #include "ScratchDatabase.h"
 #include "SqliteWriter.h"
@@ -24,6 +30,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <limits>
@@ -118,6 +126,13 @@ struct Execucao {
     QString erro;
 };
 
+// One column of the closing table: the phases of a report, in seconds, and its peak in MB.
+struct Figuras {
+    QString nome;
+    double inteiro = 0, instrucao = 0, resumo = 0, layout = 0, pdf = 0, primeiraPagina = 0, pico = 0;
+};
+std::vector<Figuras> tabela;
+
 Execucao executa(RelatorioMovimentacao& relatorio, const CriteriosMovimentacao& criterios,
                  const QString& arquivo, FormatoSaida formato, const std::function<void(int)>& progresso = {})
 {
@@ -154,10 +169,12 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     criterios.dataFinal = periodo.fim;
     const QString pdf = pasta + QStringLiteral("/relatorio.pdf");
     QElapsedTimer relogio;
+    // From the start of a run to its first page: cold in the first run, warm in the rounds.
+    QElapsedTimer relogioPagina;
     qint64 abertura = -1;
     const auto primeiraPagina = [&](int pagina) {
         if (pagina == 1 && abertura < 0)
-            abertura = relogio.elapsed();
+            abertura = relogioPagina.elapsed();
     };
     // The per-material summary timed apart, inside every run: the fetch of every group's
     // figures before the first page, and each group's band.
@@ -173,8 +190,10 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     cronometra(relatorio.ppReport1.beforePrint);
     cronometra(relatorio.ppReport1.groups().back()->footer.beforePrint);
     zeraPico();
-    relogio.start();
+    relogioPagina.start();
     const Execucao primeira = executa(relatorio, criterios, pdf, FormatoSaida::Pdf, primeiraPagina);
+    const qint64 aberturaFria = abertura;
+    qint64 aberturaQuente = std::numeric_limits<qint64>::max();
     if (!primeira.erro.isEmpty()) {
         say(QStringLiteral("%1 %2 %3: falhou: %4")
                 .arg(backend)
@@ -207,7 +226,10 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         cpuInstrucao = std::min(cpuInstrucao, cpuSegundos() - cpuAntes);
 
         resumo = 0;
-        const Execucao execucao = executa(relatorio, criterios, pdf, FormatoSaida::Pdf);
+        abertura = -1;
+        relogioPagina.restart();
+        const Execucao execucao = executa(relatorio, criterios, pdf, FormatoSaida::Pdf, primeiraPagina);
+        aberturaQuente = std::min(aberturaQuente, abertura);
         if (execucao.ms < segunda.ms) {
             segunda = execucao;
             resumoSegunda = resumo;
@@ -236,9 +258,15 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %10.1f "
                 "%10.1f %8.0f\n",
                 backend.toLatin1().constData(), static_cast<long long>(movimentos), periodo.nome, linhas,
-                paginas, abertura / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
+                paginas, aberturaFria / 1000.0, instrucao / 1000.0, layout / 1000.0, escrita / 1000.0, cpuPdf,
                 primeira.ms / 1000.0, segunda.ms / 1000.0, resumoSegunda / 1e6, razao, razaoSemResumo,
                 porLinha, cpuPorLinha, pico);
+    // The layout alone: the layout run less its statement and its summary.
+    tabela.push_back(
+        {QStringLiteral("%1 %2 %3").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome)),
+         segunda.ms / 1000.0, instrucao / 1000.0, resumoSegunda / 1e6,
+         std::max(0.0, (layout - instrucao) / 1000.0 - resumoSegunda / 1e6), escrita / 1000.0,
+         aberturaQuente / 1000.0, pico});
 
     // The exports beside the PDF: best of the rounds, peak memory of each format's runs; the
     // ratios in processor time too, as wall time on a shared machine measures the neighbours.
@@ -277,6 +305,106 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     relatorio.Q_Relatorio.close();
 }
 
+// The text pdftotext reads from a PDF, its layout kept.
+QString textoDoPdf(const QString& arquivo)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(-1) || pdftotext.exitCode() != 0)
+        throw core::Error(QStringLiteral("pdftotext falhou em %1").arg(arquivo));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The first line where two texts differ, 1-based, with both lines; empty when they are the same.
+QString primeiraDiferenca(const QString& a, const QString& b)
+{
+    const QStringList x = a.split(QLatin1Char('\n'));
+    const QStringList y = b.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
+        if (x.value(i) != y.value(i))
+            return QStringLiteral("linha %1: referência \"%2\", relatório \"%3\"")
+                .arg(i + 1)
+                .arg(x.value(i), y.value(i));
+    return {};
+}
+
+// Milliseconds to run a statement and read it to the end.
+qint64 leAteOFim(dbe::Query& q, const std::function<void()>& abre)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    q.close();
+    for (abre(); !q.eof(); q.next())
+        q.field(0);
+    return relogio.elapsed();
+}
+
+// The report against the reference statement on the same data: both statements timed, then
+// every page item and the PDFs' text. False when anything differs.
+bool compara(const QString& backend, qint64 movimentos, const Periodo& periodo, const QString& pasta)
+{
+    RelatorioMovimentacao relatorio;
+    CriteriosMovimentacao criterios;
+    criterios.dataInicial = periodo.inicio;
+    criterios.dataFinal = periodo.fim;
+    relatorio.abre(criterios, validaCriterios(criterios));
+    const qint64 nova = leAteOFim(relatorio.Q_Relatorio, [&] { relatorio.Q_Relatorio.open(); });
+    dbe::Query referencia;
+    const qint64 antiga = leAteOFim(referencia, [&] { abreReferencia(referencia, relatorio); });
+    referencia.close();
+
+    const DuasImpressoes duas = imprimeComAReferencia(relatorio);
+    QStringList erros = diferencas(duas.referencia, duas.relatorio, 10);
+    const QString pdfReferencia = pasta + QStringLiteral("/referencia.pdf");
+    const QString pdfRelatorio = pasta + QStringLiteral("/comparado.pdf");
+    reporting::writePdf(duas.referencia, pdfReferencia);
+    reporting::writePdf(duas.relatorio, pdfRelatorio);
+    const QString texto = textoDoPdf(pdfRelatorio);
+    const QString diferencaTexto = primeiraDiferenca(textoDoPdf(pdfReferencia), texto);
+    if (!diferencaTexto.isEmpty())
+        erros << QStringLiteral("pdftotext, ") + diferencaTexto;
+    say(QStringLiteral(
+            "%1 %2 %3: instrução de referência %4 s, do relatório %5 s; %6 páginas, %7 caracteres de "
+            "texto: %8")
+            .arg(backend)
+            .arg(movimentos)
+            .arg(QLatin1String(periodo.nome))
+            .arg(antiga / 1000.0, 0, 'f', 2)
+            .arg(nova / 1000.0, 0, 'f', 2)
+            .arg(duas.relatorio.pageCount())
+            .arg(texto.size())
+            .arg(erros.isEmpty() ? QStringLiteral("iguais") : QStringLiteral("DIFERENTES")));
+    for (const QString& erro : erros)
+        say(QStringLiteral("  ") + erro);
+    return erros.isEmpty();
+}
+
+// The phases of every report measured, one column each.
+void imprimeTabela()
+{
+    if (tabela.empty())
+        return;
+    std::printf("\n%-22s", "");
+    for (const Figuras& f : tabela)
+        std::printf(" %20s", f.nome.toLatin1().constData());
+    std::printf("\n");
+    const std::pair<const char*, double Figuras::*> linhas[] = {
+        {"relatorio inteiro s", &Figuras::inteiro},
+        {"instrucao s", &Figuras::instrucao},
+        {"resumo por material s", &Figuras::resumo},
+        {"layout s", &Figuras::layout},
+        {"pdf s", &Figuras::pdf},
+        {"primeira pagina s", &Figuras::primeiraPagina},
+        {"pico MB", &Figuras::pico}};
+    for (const auto& [nome, campo] : linhas) {
+        std::printf("%-22s", nome);
+        for (const Figuras& f : tabela)
+            std::printf(" %20.2f", f.*campo);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -289,6 +417,7 @@ int main(int argc, char** argv)
     std::vector<qint64> tamanhos = {100000};
     QString pgAdmin = qEnvironmentVariable("ORVEK_TEST_PG");
     bool comSqlite = true;
+    bool comparacao = false;
     int rodadas = 3;
     const QStringList argumentos = aplicacao.arguments().mid(1);
     for (int i = 0; i < argumentos.size(); ++i) {
@@ -302,9 +431,12 @@ int main(int argc, char** argv)
             rodadas = std::max(1, argumentos[++i].toInt());
         } else if (argumentos[i] == QLatin1String("--no-sqlite")) {
             comSqlite = false;
+        } else if (argumentos[i] == QLatin1String("--compara")) {
+            comparacao = true;
         } else {
             say(QStringLiteral(
-                "uso: report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite]"));
+                "uso: report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite] "
+                "[--compara]"));
             return 2;
         }
     }
@@ -317,6 +449,7 @@ int main(int argc, char** argv)
         {"mes", core::DateTime::fromDate(2024, 3, 1), core::DateTime::fromDate(2024, 3, 31)},
         {"ano", core::DateTime::fromDate(2024, 1, 1), core::DateTime::fromDate(2024, 12, 31)},
     };
+    bool iguais = true;
     try {
         for (const QString& backend : backends) {
             for (const qint64 movimentos : tamanhos) {
@@ -328,6 +461,12 @@ int main(int argc, char** argv)
                 dataModule.Database1.setParams(parametros);
                 // Logged in before the runs, as the host program is when a user opens the report.
                 dataModule.Database1.open();
+                if (comparacao) {
+                    for (const Periodo& periodo : periodos)
+                        iguais = compara(backend, movimentos, periodo, pasta) && iguais;
+                    DataModule_Library = nullptr;
+                    continue;
+                }
                 std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %9s %9s %7s %7s %10s %10s %8s\n",
                             "banco", "movim.", "per.", "linhas", "pags", "abrir s", "instr. s", "layout s",
                             "pdf s", "pdf cpu s", "1a vez s", "total s", "resumo s", "razao", "r.s/res",
@@ -341,5 +480,6 @@ int main(int argc, char** argv)
         say(QStringLiteral("report_bench: %1").arg(e.message()));
         return 1;
     }
-    return 0;
+    imprimeTabela();
+    return iguais ? 0 : 1;
 }

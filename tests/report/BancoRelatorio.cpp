@@ -135,18 +135,18 @@ reporting::Document BancoRelatorio::paginas(TF_Relatorio_Movimentacao& janela)
     return reporting::generate(janela.ppReport1);
 }
 
-dbe::Query& BancoRelatorio::releQuery(TF_Relatorio_Movimentacao& janela)
+LinhasMovimentacao& BancoRelatorio::releLinhas(TF_Relatorio_Movimentacao& janela)
 {
-    janela.Q_Relatorio.close();
-    janela.Q_Relatorio.open();
-    return janela.Q_Relatorio;
+    LinhasMovimentacao& linhas = janela.Relatorio.ppBDEPipeline1;
+    linhas.first();
+    return linhas;
 }
 
 std::vector<int> BancoRelatorio::sequenciais(TF_Relatorio_Movimentacao& janela)
 {
     std::vector<int> lista;
-    for (releQuery(janela); !janela.Q_Relatorio.eof(); janela.Q_Relatorio.next())
-        lista.push_back(janela.Q_Relatorio.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL")).asInteger());
+    for (LinhasMovimentacao& linhas = releLinhas(janela); !linhas.eof(); linhas.next())
+        lista.push_back(linhas.value(QStringLiteral("SEQUENCIAL_MATERIAL")).toInt());
     return lista;
 }
 

@@ -25,8 +25,9 @@ protected:
     void imprime(TF_Relatorio_Movimentacao& janela);
     // Lays the open report out again, as the print did, for the page model.
     static reporting::Document paginas(TF_Relatorio_Movimentacao& janela);
-    // Runs Q_Relatorio again, positioned on its first row (the printing read it to the end).
-    static dbe::Query& releQuery(TF_Relatorio_Movimentacao& janela);
+    // The report's rows again, with their computed figures, from the first (the printing
+    // read them to the end).
+    static LinhasMovimentacao& releLinhas(TF_Relatorio_Movimentacao& janela);
     // SEQUENCIAL_MATERIAL of the listed rows, in order.
     static std::vector<int> sequenciais(TF_Relatorio_Movimentacao& janela);
     // The numbers stored under value-list key 1.

@@ -4,6 +4,7 @@
 #include "BancoRelatorio.h"
 
 #include "Exporta_Movimentacao.h"
+#include "ReferenciaRelatorio.h"
 #include "U_ORVEK.h"
 #include "widgets/CodeEdit.h"
 
@@ -85,14 +86,16 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
             saldosEsperados.push_back(l.saldo);
         }
         std::vector<double> saldos;
-        for (releQuery(*janela); !janela->Q_Relatorio.eof(); janela->Q_Relatorio.next())
-            saldos.push_back(janela->Q_Relatorio.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat());
+        for (LinhasMovimentacao& linhas = releLinhas(*janela); !linhas.eof(); linhas.next())
+            saldos.push_back(linhas.value(QStringLiteral("ESTOQUE_ATUAL")).toDouble());
         EXPECT_EQ(sequenciais(*janela), esperados);
         EXPECT_EQ(saldos, saldosEsperados);
 
         const reporting::Document documento = paginas(*janela);
         EXPECT_EQ(aposCada(documento, QStringLiteral("Valor Total"), 8, 1),
                   std::vector<QStringList>{{QString::fromLatin1(caso.valorTotal)}});
+        const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
+        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
     }
 }
 
@@ -102,34 +105,37 @@ TEST_P(Relatorio, ColunasGruposETotaisPorAlmoxarifado)
     imprime(*janela);
 
     // Origin by branch, the value of a movement of quantity 0 counted once, and the
-    // totals of warehouses 2 and 3 each their own, though they share the description OBRA.
+    // totals of warehouses 2 and 3 each their own, though they share the description OBRA:
+    // they run through the warehouse's rows and reach its totals on its last row, which
+    // the warehouse footer prints.
     struct Coluna {
         int sequencial;
         const char* origem;
         double total, totalQuantidade, totalNotas;
     } const colunas[] = {
-        {3, "FORNECEDOR UM", 50, 23, 116},
-        {4, "CLIENTE UM", 12, 23, 116},
-        {5, "Manutenção", 13.5, 23, 116},
-        {6, "Requisição", 4.5, 23, 116},
-        {7, "CENTRAL", 18, 23, 116},
+        {3, "FORNECEDOR UM", 50, 10, 50},
+        {4, "CLIENTE UM", 12, 12, 62},
+        {5, "Manutenção", 13.5, 15, 75.5},
+        {6, "Requisição", 4.5, 15, 80},
+        {7, "CENTRAL", 18, 19, 98},
         {9, "CENTRAL", 18, 23, 116},
-        {8, "OBRA", 18, 15, 55},
-        {11, "Requisição", 10, 15, 55},
-        {13, "Requisição", 6, 15, 55},
+        {8, "OBRA", 18, 4, 18},
+        {11, "Requisição", 10, 9, 28},
+        {13, "Requisição", 6, 12, 34},
         {12, "Ajuste de entrada", 21, 15, 55},
-        {15, "Ajuste de entrada", 15, 10, 33},
+        {15, "Ajuste de entrada", 15, 6, 15},
         {10, "OBRA", 18, 10, 33},
     };
-    dbe::Query& q = releQuery(*janela);
+    LinhasMovimentacao& q = releLinhas(*janela);
+    const auto coluna = [&q](const char* nome) { return q.value(QLatin1String(nome)); };
     for (const Coluna& c : colunas) {
         ASSERT_FALSE(q.eof());
         SCOPED_TRACE(c.sequencial);
-        EXPECT_EQ(q.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL")).asInteger(), c.sequencial);
-        EXPECT_EQ(q.fieldByName(QStringLiteral("ORIGEM")).asString(), QString::fromUtf8(c.origem));
-        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TOTAL")).asFloat(), c.total);
-        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TOTAL_QUANTIDADE")).asFloat(), c.totalQuantidade);
-        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("TOTAL_NOTAS")).asFloat(), c.totalNotas);
+        EXPECT_EQ(coluna("SEQUENCIAL_MATERIAL").toInt(), c.sequencial);
+        EXPECT_EQ(coluna("ORIGEM").toString(), QString::fromUtf8(c.origem));
+        EXPECT_DOUBLE_EQ(coluna("TOTAL").toDouble(), c.total);
+        EXPECT_DOUBLE_EQ(coluna("TOTAL_QUANTIDADE").toDouble(), c.totalQuantidade);
+        EXPECT_DOUBLE_EQ(coluna("TOTAL_NOTAS").toDouble(), c.totalNotas);
         q.next();
     }
     EXPECT_TRUE(q.eof());
@@ -200,6 +206,9 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
                                                            {"TODOS_GRUPOS", c.grupos}};
         for (const auto& [nome, ligado] : parametros)
             EXPECT_EQ(janela->Q_Relatorio.findParam(QLatin1String(nome)) != nullptr, ligado) << nome;
+        // Every page as the reference statement's under the same fragments.
+        const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
+        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
     }
 }
 

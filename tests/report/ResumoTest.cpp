@@ -7,6 +7,7 @@
 
 #include "Model.h"
 #include "PostgresWriter.h"
+#include "ReferenciaRelatorio.h"
 #include "Relatorio_Movimentacao.h"
 #include "SqliteWriter.h"
 
@@ -174,6 +175,33 @@ TEST_P(ResumosDaDemonstracao, CadaGrupoDoMesTemAsFigurasDasQuatroInstrucoes)
     for (const bool custoMedio : {false, true}) {
         SCOPED_TRACE(custoMedio);
         EXPECT_GT(comparaResumos(relatorio, janeiro2024(custoMedio)), 50u);
+    }
+}
+
+// The report's pages are those the reference statement, windows and all, lays out: a
+// month and a quarter of the demo, each operation, with and without the average cost.
+TEST_P(ResumosDaDemonstracao, PaginasIguaisAsDaInstrucaoDeReferencia)
+{
+    struct Caso {
+        int mesFinal;
+        const char* operacao;
+        bool custoMedio;
+        int almoxarifado;
+    } const casos[] = {
+        {1, "T", true, 0}, {3, "T", false, 0}, {3, "E", true, 0}, {1, "S", false, 0}, {3, "T", true, 2}};
+    RelatorioMovimentacao relatorio;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message()
+                     << "até o mês " << c.mesFinal << ", operação " << c.operacao << ", custo médio "
+                     << c.custoMedio << ", almoxarifado " << c.almoxarifado);
+        CriteriosMovimentacao criterios = janeiro2024(c.custoMedio);
+        criterios.dataFinal = core::DateTime::fromDate(2024, c.mesFinal, 31);
+        criterios.operacao = QLatin1String(c.operacao);
+        criterios.almoxarifado = c.almoxarifado;
+        relatorio.abre(criterios, validaCriterios(criterios));
+        const DuasImpressoes duas = imprimeComAReferencia(relatorio);
+        EXPECT_GT(duas.relatorio.pageCount(), 1);
+        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
     }
 }
 
