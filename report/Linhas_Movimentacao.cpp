@@ -117,7 +117,7 @@ struct Soma {
 
 // ROUND(CUSTO_MEDIO, 6) times the stock, from the product the server gave as a double:
 // the cost has six places, so the quotient read to six places is the cost itself.
-std::optional<Decimal> valorDoEstoque(const SaldosDoGrupo& s)
+std::optional<Decimal> decimalDoEstoque(const SaldosDoGrupo& s)
 {
     if (!s.valorEstoque)
         return std::nullopt;
@@ -128,6 +128,12 @@ std::optional<Decimal> valorDoEstoque(const SaldosDoGrupo& s)
 }
 
 }  // namespace
+
+std::optional<double> valorDoEstoque(const SaldosDoGrupo& saldos)
+{
+    const std::optional<Decimal> valor = decimalDoEstoque(saldos);
+    return valor ? std::optional<double>(valor->emDouble()) : std::nullopt;
+}
 
 struct LinhasMovimentacao::Somas {
     int colunas = 0;  // of the statement; the computed ones follow
@@ -223,7 +229,7 @@ void LinhasMovimentacao::calcula()
         const SaldosDoGrupo saldos = saldos_(almoxarifado, material, movimentos_.field(s.empresa).asFloat());
         s.saldo = Decimal::de(saldos.estoqueAnterior);
         calculados_[EstoqueAnterior] = core::Variant::fromDouble(saldos.estoqueAnterior);
-        const std::optional<Decimal> valor = valorDoEstoque(saldos);
+        const std::optional<Decimal> valor = decimalDoEstoque(saldos);
         calculados_[ValorEstoque] =
             valor ? core::Variant::fromDouble(valor->emDouble()) : core::Variant::null();
         if (valor)

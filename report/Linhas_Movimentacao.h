@@ -21,6 +21,11 @@ struct SaldosDoGrupo {
     std::optional<double> valorEstoque;
 };
 
+// The group's stock value as the exact decimal product would read: SQLite multiplies in
+// binary, so 1,338390 x 500 comes back as 669,19499..., which would print a cent less than
+// PostgreSQL's 669,195.
+std::optional<double> valorDoEstoque(const SaldosDoGrupo& saldos);
+
 // The rows of the movement report: the movements of the open statement, in report order,
 // with the figures the reference statement (sql/Q_Relatorio.sql) computes per row and in
 // windows added as they stream, in exact decimals, so every cent is the server's:

@@ -56,7 +56,7 @@ FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, double estoque
     f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
     if (criterios.custoMedio) {
         f.quantidadeAtual = estoqueAtual;
-        f.valorAtual = valorAtual.asFloat();  // null reads 0
+        f.valorAtual = valorDoEstoque({0, estoqueAtual, f.valorEstoque}).value_or(0);
     }
     if (f.valorAtual < 0)
         f.valorAtual = 0;

@@ -17,9 +17,7 @@
 #include "PostgresWriter.h"
 #include "ReferenciaRelatorio.h"
 #include "Relatorio_Movimentacao.h"
-#include "ScratchDatabase.h"
 #include "SqliteWriter.h"
-#include "U_Datamodule_Library.h"
 
 #include "BenchRun.h"
 #include "core/Errors.h"
@@ -29,7 +27,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -41,32 +38,6 @@
 
 namespace {
 
-void say(const QString& text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
-// Peak resident memory since the last reset, in MB (VmHWM).
-double picoMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// Starts a new peak at the current resident size.
-void zeraPico()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 // Processor time of this process so far (user and system), in seconds: the machine may
 // be shared, so wall time alone says little.
 double cpuSegundos()
@@ -75,42 +46,6 @@ double cpuSegundos()
     getrusage(RUSAGE_SELF, &uso);
     return uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
-
-// A demo database of the given size; the target the engine opens, "sqlite:" or
-// "postgresql:". The PostgreSQL one is dropped with this object.
-class Demo {
-public:
-    Demo(const QString& backend, qint64 movimentos, const QString& pgAdmin, const QString& pasta,
-         const QString& senha)
-    {
-        QElapsedTimer relogio;
-        relogio.start();
-        const orvek::demo::Model modelo({.seed = 1, .movements = movimentos});
-        if (backend == QLatin1String("sqlite")) {
-            const QString arquivo = pasta + QStringLiteral("/demo-%1.db").arg(movimentos);
-            orvek::server::createSqliteDatabase(arquivo, senha);
-            orvek::demo::SqliteWriter escritor(arquivo);
-            modelo.write(escritor);
-            alvo = QStringLiteral("sqlite:") + arquivo;
-        } else {
-            pg_ = std::make_unique<orvek::pgtest::ScratchDatabase>(pgAdmin, senha);
-            orvek::demo::PostgresWriter escritor(pg_->conninfo());
-            modelo.write(escritor);
-            alvo = QStringLiteral("postgresql:") + pg_->conninfo();
-        }
-        // What the generation freed goes back to the system, so the peaks below are the report's.
-        malloc_trim(0);
-        say(QStringLiteral("%1: demo de %2 movimentos criada em %3 s")
-                .arg(backend)
-                .arg(movimentos)
-                .arg(relogio.elapsed() / 1000.0, 0, 'f', 1));
-    }
-
-    QString alvo;
-
-private:
-    std::unique_ptr<orvek::pgtest::ScratchDatabase> pg_;
-};
 
 struct Periodo {
     const char* nome;
@@ -189,16 +124,16 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     };
     cronometra(relatorio.ppReport1.beforePrint);
     cronometra(relatorio.ppReport1.groups().back()->footer.beforePrint);
-    zeraPico();
+    orvek::bench::resetPeak();
     relogioPagina.start();
     const Execucao primeira = executa(relatorio, criterios, pdf, FormatoSaida::Pdf, primeiraPagina);
     const qint64 aberturaFria = abertura;
     qint64 aberturaQuente = std::numeric_limits<qint64>::max();
     if (!primeira.erro.isEmpty()) {
-        say(QStringLiteral("%1 %2 %3: falhou: %4")
-                .arg(backend)
-                .arg(movimentos)
-                .arg(QLatin1String(periodo.nome), primeira.erro));
+        orvek::bench::say(QStringLiteral("%1 %2 %3: falhou: %4")
+                              .arg(backend)
+                              .arg(movimentos)
+                              .arg(QLatin1String(periodo.nome), primeira.erro));
         return;
     }
     dbe::Query& consulta = relatorio.Q_Relatorio;
@@ -248,12 +183,12 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         }
         paginas = documento.pageCount();
     }
-    const double pico = picoMb();
+    const double pico = orvek::bench::statusMb("VmHWM:");
     const double porLinha = linhas > 0 ? segunda.ms * 1000.0 / linhas : 0;
     const double cpuPorLinha = linhas > 0 ? segunda.cpu * 1e6 / linhas : 0;
     const double razao = double(segunda.ms) / double(std::max<qint64>(1, instrucao + escrita));
-    const double razaoSemResumo =
-        double(segunda.ms - resumoSegunda / 1000) / double(std::max<qint64>(1, instrucao + escrita));
+    const double razaoSemResumo = (double(segunda.ms) - double(resumoSegunda) / 1000.0)
+                                  / double(std::max<qint64>(1, instrucao + escrita));
 
     std::printf("%-10s %9lld %-4s %8d %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %10.1f "
                 "%10.1f %8.0f\n",
@@ -276,7 +211,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     } exportacoes[] = {{"xlsx", FormatoSaida::Xlsx}, {"csv", FormatoSaida::Csv}};
     for (const auto& e : exportacoes) {
         malloc_trim(0);
-        zeraPico();
+        orvek::bench::resetPeak();
         Execucao melhor;
         melhor.ms = std::numeric_limits<qint64>::max();
         for (int rodada = 0; rodada < rodadas; ++rodada) {
@@ -284,7 +219,8 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
                 executa(relatorio, criterios, pasta + QStringLiteral("/relatorio.") + QLatin1String(e.nome),
                         e.formato);
             if (!execucao.erro.isEmpty()) {
-                say(QStringLiteral("  %1: falhou: %2").arg(QLatin1String(e.nome), execucao.erro));
+                orvek::bench::say(
+                    QStringLiteral("  %1: falhou: %2").arg(QLatin1String(e.nome), execucao.erro));
                 melhor.ms = -1;
                 break;
             }
@@ -295,7 +231,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
             continue;
         std::printf("  %-4s %9.2f s  cpu %7.2f s  pico %6.0f MB  /instrucao %5.2f (cpu %5.2f)  /pdf %5.2f "
                     "(cpu %5.2f)\n",
-                    e.nome, melhor.ms / 1000.0, melhor.cpu, picoMb(),
+                    e.nome, melhor.ms / 1000.0, melhor.cpu, orvek::bench::statusMb("VmHWM:"),
                     double(melhor.ms) / double(std::max<qint64>(1, instrucao)),
                     melhor.cpu / std::max(1e-3, cpuInstrucao),
                     double(melhor.ms) / double(std::max<qint64>(1, segunda.ms)),
@@ -363,7 +299,8 @@ bool compara(const QString& backend, qint64 movimentos, const Periodo& periodo, 
     const QString diferencaTexto = primeiraDiferenca(textoDoPdf(pdfReferencia), texto);
     if (!diferencaTexto.isEmpty())
         erros << QStringLiteral("pdftotext, ") + diferencaTexto;
-    say(QStringLiteral(
+    orvek::bench::say(
+        QStringLiteral(
             "%1 %2 %3: instrução de referência %4 s, do relatório %5 s; %6 páginas, %7 caracteres de "
             "texto: %8")
             .arg(backend)
@@ -375,7 +312,7 @@ bool compara(const QString& backend, qint64 movimentos, const Periodo& periodo, 
             .arg(texto.size())
             .arg(erros.isEmpty() ? QStringLiteral("iguais") : QStringLiteral("DIFERENTES")));
     for (const QString& erro : erros)
-        say(QStringLiteral("  ") + erro);
+        orvek::bench::say(QStringLiteral("  ") + erro);
     return erros.isEmpty();
 }
 
@@ -434,7 +371,7 @@ int main(int argc, char** argv)
         } else if (argumentos[i] == QLatin1String("--compara")) {
             comparacao = true;
         } else {
-            say(QStringLiteral(
+            orvek::bench::say(QStringLiteral(
                 "uso: report_bench [--movements N[,N...]] [--runs N] [--pg CONNINFO] [--no-sqlite] "
                 "[--compara]"));
             return 2;
@@ -443,7 +380,6 @@ int main(int argc, char** argv)
     const QStringList backends = orvek::bench::backends(comSqlite, pgAdmin);
     const orvek::bench::ThrowawayRun ambiente;
     const QString pasta = ambiente.folder();
-    const QString& senha = ambiente.rolePassword();
 
     const Periodo periodos[] = {
         {"mes", core::DateTime::fromDate(2024, 3, 1), core::DateTime::fromDate(2024, 3, 31)},
@@ -453,18 +389,22 @@ int main(int argc, char** argv)
     try {
         for (const QString& backend : backends) {
             for (const qint64 movimentos : tamanhos) {
-                const Demo demo(backend, movimentos, pgAdmin, pasta, senha);
-                TDataModule_Library dataModule(pasta);
-                DataModule_Library = &dataModule;
-                dbe::ParamList parametros = dataModule.Database1.params();
-                parametros.setValue(QStringLiteral("SERVER NAME"), demo.alvo);
-                dataModule.Database1.setParams(parametros);
+                const orvek::bench::RunDatabase demo(ambiente, backend,
+                                                     QStringLiteral("demo-%1").arg(movimentos), pgAdmin);
+                const orvek::demo::Model modelo({.seed = 1, .movements = movimentos});
+                if (demo.onSqlite()) {
+                    orvek::demo::SqliteWriter escritor(demo.sqliteFile());
+                    modelo.write(escritor);
+                } else {
+                    orvek::demo::PostgresWriter escritor(demo.postgres().conninfo());
+                    modelo.write(escritor);
+                }
+                demo.loaded(QStringLiteral("demo de %1 movimentos criada").arg(movimentos));
                 // Logged in before the runs, as the host program is when a user opens the report.
-                dataModule.Database1.open();
+                const orvek::bench::LoggedInModule modulo(pasta, demo.target());
                 if (comparacao) {
                     for (const Periodo& periodo : periodos)
                         iguais = compara(backend, movimentos, periodo, pasta) && iguais;
-                    DataModule_Library = nullptr;
                     continue;
                 }
                 std::printf("%-10s %9s %-4s %8s %6s %9s %9s %9s %9s %9s %9s %9s %9s %7s %7s %10s %10s %8s\n",
@@ -473,11 +413,10 @@ int main(int argc, char** argv)
                             "us/linha", "cpu us/lin", "pico MB");
                 for (const Periodo& periodo : periodos)
                     mede(backend, movimentos, periodo, pasta, rodadas);
-                DataModule_Library = nullptr;
             }
         }
     } catch (const core::Error& e) {
-        say(QStringLiteral("report_bench: %1").arg(e.message()));
+        orvek::bench::say(QStringLiteral("report_bench: %1").arg(e.message()));
         return 1;
     }
     imprimeTabela();

@@ -7,6 +7,7 @@
 #include "ReferenciaRelatorio.h"
 #include "U_ORVEK.h"
 #include "widgets/CodeEdit.h"
+#include "widgets/DateEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -237,6 +238,32 @@ TEST_P(Relatorio, ResumoPorMaterialComESemCustoMedio)
         EXPECT_EQ(aposCada(paginas(*janela), QStringLiteral("Valor"), 8, 8),
                   (std::vector<QStringList>{central, obra, porca101, porca102, luva, obra}));
     }
+}
+
+TEST_P(Relatorio, ValorAtualNoMeioCentavoIgualNosDoisBancos)
+{
+    // 500 at an average cost of 1,33839 is worth 669,195 exactly; a binary product reads
+    // 669,19499... and would print a cent less on one backend than on the other.
+    carga(std::vector<const char*>{
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (105, 'ARRUELA', 'UN', 1, 11, 0)",
+        "INSERT INTO ORVEK_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL,"
+        " CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO,"
+        " CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO) VALUES"
+        " (17, 1, 105, 1, '2024-03-05', 'AJ5', 'E', 'AJE', 500, 1.33839, NULL, 2)"});
+    auto janela = novaJanela();
+    janela->Edit_Data_Inicial->setDate(core::DateTime::fromDate(2024, 3, 1));
+    janela->Edit_Data_Final->setDate(core::DateTime::fromDate(2024, 3, 31));
+    janela->Edit_Material->setValue(105);
+    janela->Edit_MaterialExit();
+    janela->ckbCustoMedio->setChecked(true);
+    imprime(*janela);
+    const reporting::Document documento = paginas(*janela);
+    // Previous, entries, exits, current: quantities, then values.
+    EXPECT_EQ(
+        aposCada(documento, QStringLiteral("Valor"), 8, 8),
+        (std::vector<QStringList>{{"0,00", "500,00", "0,00", "500,00", "0,00", "669,20", "0,00", "669,20"}}));
+    EXPECT_EQ(aposCada(documento, QStringLiteral("Valor Total"), 8, 1),
+              (std::vector<QStringList>{{"669,20"}}));
 }
 
 TEST_P(Relatorio, TextosDoCabecalhoSeguemOsCriterios)
