@@ -8,7 +8,6 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
-#include "reporting/Devices.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -496,7 +495,7 @@ void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, Fo
 {
     switch (formato) {
     case FormatoSaida::Pdf:
-        reporting::writePdf(relatorio.gera(progresso), arquivo);
+        relatorio.gravaPdf(arquivo, progresso);
         return;
     case FormatoSaida::Csv: {
         Csv csv(arquivo);

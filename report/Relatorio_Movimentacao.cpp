@@ -4,6 +4,7 @@
 #include "U_ORVEK.h"
 
 #include "core/Format.h"
+#include "reporting/Devices.h"
 #include "reporting/Elements.h"
 
 namespace {
@@ -43,9 +44,12 @@ void RelatorioMovimentacao::abre(const CriteriosMovimentacao& c, const Cabecalho
 
 reporting::Document RelatorioMovimentacao::gera(const std::function<void(int pagina)>& progresso)
 {
-    reporting::GenerateOptions opcoes;
-    opcoes.progress = progresso;
-    return reporting::generate(ppReport1, opcoes);
+    return reporting::generate(ppReport1, {.printTime = {}, .progress = progresso});
+}
+
+void RelatorioMovimentacao::gravaPdf(const QString& arquivo, const std::function<void(int pagina)>& progresso)
+{
+    reporting::generatePdf(ppReport1, arquivo, {.printTime = {}, .progress = progresso});
 }
 
 QString RelatorioMovimentacao::gruposSelecionados(const QStringList& linhas)

@@ -45,6 +45,8 @@ public:
     void abre(const CriteriosMovimentacao& criterios, const CabecalhoMovimentacao& cabecalho);
     // Lays out every page of the open statement; progresso is told each page as it starts.
     reporting::Document gera(const std::function<void(int pagina)>& progresso = {});
+    // The same run written straight to a PDF file, pages written as they are laid out.
+    void gravaPdf(const QString& arquivo, const std::function<void(int pagina)>& progresso = {});
 
     // Rewrites value-list key 1 with the group codes (one per line; a line that is not an
     // integer raises the conversion error) and sets vlistarTodosGrupos. Returns the group

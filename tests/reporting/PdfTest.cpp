@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,11 +24,7 @@ protected:
     {
         core::formatSettings() = core::FormatSettings::brazilian();
         ASSERT_TRUE(dir.isValid());
-        std::vector<std::vector<Variant>> rows;
-        for (int i = 1; i <= 60; ++i)
-            rows.push_back({Variant::fromInteger(i), Variant::fromDouble(i * 1000.5)});
-        data = std::make_unique<MemoryCursor>(QStringList{"SEQ", "VALOR"}, rows);
-        report.setData(data.get());
+        useRows(60);
         report.documentName = "Relatório";
         report.margins = Margins{6.35, 6.35, 8.0, 6.35};
         report.pageHeader.height = 10;
@@ -45,6 +42,15 @@ protected:
         report.pageFooter.add<SystemVariable>("pages", QRectF(150, 0.794, 40, 4)).kind =
             SystemVariable::Kind::PageNofM;
         document = generate(report);
+    }
+
+    void useRows(int count)
+    {
+        std::vector<std::vector<Variant>> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back({Variant::fromInteger(i), Variant::fromDouble(i * 1000.5)});
+        data = std::make_unique<MemoryCursor>(QStringList{"SEQ", "VALOR"}, rows);
+        report.setData(data.get());
     }
 
     QTemporaryDir dir;
@@ -103,6 +109,41 @@ TEST_F(PdfTest, ThePrinterPrintsTheChosenPageRange)
 TEST_F(PdfTest, AnUnwritableFileIsReported)
 {
     EXPECT_THROW(writePdf(document, dir.filePath("missing/dir/x.pdf")), core::Error);
+    EXPECT_THROW(generatePdf(report, dir.filePath("missing/dir/x.pdf")), core::Error);
+}
+
+// Written while laid out, pages wait for a second thread and their page numbers for the
+// end: more pages than ever wait at once, the same text as the laid-out document's.
+TEST_F(PdfTest, ARunWrittenAsItIsLaidOutReadsAsTheLaidOutDocument)
+{
+    useRows(1500);
+    const QString laidOut = dir.filePath("documento.pdf");
+    const QString streamed = dir.filePath("direto.pdf");
+    const GenerateOptions options{.printTime = core::DateTime::fromDate(2025, 12, 31), .progress = {}};
+
+    writePdf(generate(report, options), laidOut);
+    generatePdf(report, streamed, options);
+
+    const QString text = runTool("pdftotext", {"-layout", streamed, "-"});
+    EXPECT_EQ(text, runTool("pdftotext", {"-layout", laidOut, "-"}));
+    EXPECT_TRUE(text.contains("Página 1 de 26")) << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains("Página 26 de 26"));
+    EXPECT_TRUE(text.contains("1.500.750,00"));
+    EXPECT_EQ(text.count(QChar('\f')), 26);
+}
+
+TEST_F(PdfTest, ARunThatFailsLeavesNoFile)
+{
+    useRows(1500);
+    report.detail.beforePrint = [&] {
+        if (report.row().value("SEQ").toInt() == 1400)
+            throw core::DatabaseError("falhou");
+    };
+    const QString file = dir.filePath("relatorio.pdf");
+
+    EXPECT_THROW(generatePdf(report, file), core::DatabaseError);
+
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

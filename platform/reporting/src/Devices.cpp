@@ -1,6 +1,7 @@
 #include "reporting/Devices.h"
 
 #include "PdfWriter.h"
+#include "PdfWriterThread.h"
 #include "TextMeasure.h"
 
 #include "core/Errors.h"
@@ -150,6 +151,18 @@ void writePdf(const Document& document, const QString& fileName)
     detail::PdfWriter writer(fileName, document.name());
     for (int i = 0; i < document.pageCount(); ++i)
         writer.addPage(document.page(i));
+    writer.finish();
+}
+
+void generatePdf(Report& report, const QString& fileName, const GenerateOptions& options)
+{
+    detail::PdfWriterThread writer(fileName, report.documentName);
+    generate(
+        report,
+        [&writer](const Page& page, std::vector<PendingPageText> pageTexts) {
+            writer.addPage(page, std::move(pageTexts));
+        },
+        options);
     writer.finish();
 }
 

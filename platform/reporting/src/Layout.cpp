@@ -135,12 +135,12 @@ enum class Flow { Body, Frame, Footer };
 
 class LayoutRun {
 public:
-    LayoutRun(Report& report, const GenerateOptions& options)
+    LayoutRun(Report& report, const GenerateOptions& options, const PageOutput& output)
         : report_(report), options_(options), printTime_(options.printTime.value_or(core::DateTime::now())),
-          document_(report.documentName)
+          output_(output)
     {}
 
-    Document run();
+    void run();
 
 private:
     Row readRow(DataCursor& data) const;
@@ -161,8 +161,8 @@ private:
     const GenerateOptions& options_;
     core::DateTime printTime_;
     std::shared_ptr<const FieldNames> names_;
-    Document document_;
-    Page page_;  // the page being filled; finished pages go to document_
+    const PageOutput& output_;
+    Page page_;  // the page being filled; finished pages go to output_
     std::vector<PendingPageText> pageTexts_;
     int pageNumber_ = 0;
     size_t openGroups_ = 0;
@@ -171,7 +171,7 @@ private:
     bool bodyStarted_ = false;
 };
 
-Document LayoutRun::run()
+void LayoutRun::run()
 {
     if (report_.beforePrint)
         report_.beforePrint();
@@ -205,7 +205,6 @@ Document LayoutRun::run()
         RowScope scope(report_, last);
         finishPage();
     }
-    return std::move(document_);
 }
 
 Row LayoutRun::readRow(DataCursor& data) const
@@ -344,7 +343,7 @@ void LayoutRun::startPage()
 void LayoutRun::finishPage()
 {
     printBand(report_.pageFooter, report_.row(), Flow::Footer);
-    document_.addPage(page_, std::move(pageTexts_));
+    output_(page_, std::move(pageTexts_));
     pageTexts_.clear();
 }
 
@@ -356,9 +355,21 @@ void LayoutRun::breakPage()
 
 }  // namespace
 
+void generate(Report& report, const PageOutput& output, const GenerateOptions& options)
+{
+    LayoutRun(report, options, output).run();
+}
+
 Document generate(Report& report, const GenerateOptions& options)
 {
-    return LayoutRun(report, options).run();
+    Document document(report.documentName);
+    generate(
+        report,
+        [&document](const Page& page, std::vector<PendingPageText> pageTexts) {
+            document.addPage(page, std::move(pageTexts));
+        },
+        options);
+    return document;
 }
 
 }  // namespace reporting

@@ -2,10 +2,13 @@
 
 namespace reporting::detail {
 
-void PageContent::begin(double heightPt)
+void PageContent::begin(double heightPt, bool isolated)
 {
     height_ = heightPt;
     data_.clear();
+    isolated_ = isolated;
+    if (isolated)
+        data_ += "q\n";
     faces_.clear();
     images_.clear();
     inText_ = false;
@@ -84,6 +87,8 @@ void PageContent::operator()(const ImageItem& item)
 QByteArrayView PageContent::end()
 {
     endText();
+    if (isolated_)
+        data_ += "Q\n";
     return QByteArrayView(data_.data(), static_cast<qsizetype>(data_.size()));
 }
 

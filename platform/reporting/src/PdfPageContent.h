@@ -18,8 +18,9 @@ class PageContent {
 public:
     explicit PageContent(Resources& resources) : resources_(resources) { data_.reserve(256 * 1024); }
 
-    // Starts a page of the given height in points.
-    void begin(double heightPt);
+    // Starts a page of the given height in points. An isolated part leaves the graphics
+    // state as it found it, so that another part of the page can follow it.
+    void begin(double heightPt, bool isolated = false);
 
     void operator()(const TextItem& item);
     void operator()(const LineItem& item);
@@ -77,6 +78,7 @@ private:
     std::vector<int> faces_;
     std::vector<int> images_;
     bool inText_ = false;
+    bool isolated_ = false;
     QRgb fill_ = 0;
     QRgb stroke_ = 0;
     double lineWidth_ = 1;

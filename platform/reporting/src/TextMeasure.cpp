@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace reporting {
@@ -29,9 +30,13 @@ double toMm(double thousandths, const QFont& font)
 
 detail::FaceMetrics& SharedFont::metrics() const
 {
-    if (!shared_->metrics)
-        shared_->metrics = &detail::FaceMetrics::of(shared_->font);
-    return *shared_->metrics;
+    // Two threads may look the face up at once: both find the same one.
+    detail::FaceMetrics* metrics = shared_->metrics.load(std::memory_order_acquire);
+    if (!metrics) {
+        metrics = &detail::FaceMetrics::of(shared_->font);
+        shared_->metrics.store(metrics, std::memory_order_release);
+    }
+    return *metrics;
 }
 
 namespace detail {
@@ -40,6 +45,8 @@ FaceMetrics& FaceMetrics::of(const QFont& font)
 {
     // A report uses a handful of faces; they live as long as the process.
     static std::vector<std::pair<FaceKey, std::unique_ptr<FaceMetrics>>> faces;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     const FaceKey key{font.family(), font.weight(), font.style()};
     for (auto& [k, face] : faces)
         if (k == key)
@@ -58,6 +65,17 @@ FaceMetrics::FaceMetrics(const QFont& font)
     ascent_ = raw_.ascent() / em;
     descent_ = raw_.descent() / em;
     leading_ = raw_.leading() / em;
+    for (char32_t c = 0; c < latin_.size(); ++c)
+        latin_[c] = lookUp(c);
+}
+
+FaceMetrics::Glyph FaceMetrics::other(char32_t c)
+{
+    const std::lock_guard lock(othersMutex_);
+    auto it = others_.constFind(c);
+    if (it == others_.constEnd())
+        it = others_.insert(c, lookUp(c));
+    return *it;
 }
 
 FaceMetrics::Glyph FaceMetrics::lookUp(char32_t c)

@@ -10,13 +10,16 @@
 #include <QStringView>
 
 #include <array>
+#include <mutex>
 
 namespace reporting::detail {
 
 // The design metrics of one face, as the PDF embeds it: the layout measures with them and
 // every device draws the same glyphs with the same advances, so screen, printer and PDF
 // agree to the glyph. The face is the one the painter would pick for a QFont
-// (fontconfig substitution included). Used from one thread at a time.
+// (fontconfig substitution included). Safe to share between threads: a PDF is written on
+// a thread of its own while the layout measures the next pages. Latin-1 is looked up when
+// the face is loaded, so those lookups only read; the rest wait for one another.
 class FaceMetrics {
 public:
     struct Glyph {
@@ -29,16 +32,9 @@ public:
 
     Glyph glyph(char32_t c)
     {
-        if (c < latin_.size()) {
-            Glyph& cached = latin_[c];
-            if (cached.advance < 0)
-                cached = lookUp(c);
-            return cached;
-        }
-        auto it = others_.constFind(c);
-        if (it == others_.constEnd())
-            it = others_.insert(c, lookUp(c));
-        return *it;
+        if (c < latin_.size())
+            return latin_[c];
+        return other(c);
     }
 
     // Thousandths of the font size that text advances.
@@ -56,12 +52,14 @@ public:
 
 private:
     Glyph lookUp(char32_t c);
+    Glyph other(char32_t c);
 
     QRawFont raw_;
     double ascent_ = 0;
     double descent_ = 0;
     double leading_ = 0;
     std::array<Glyph, 256> latin_;
+    std::mutex othersMutex_;
     QHash<char32_t, Glyph> others_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reporting/Page.h"
+#include "reporting/Report.h"
 
 #include <QString>
 
@@ -17,6 +18,11 @@ void paintPage(const Page& page, QPainter& painter);
 // Writes every page to a PDF file (text as text, fonts embedded). Raises core::Error when
 // the file cannot be written.
 void writePdf(const Document& document, const QString& fileName);
+
+// Runs the report straight into a PDF file: pages are written on a second thread while the
+// next ones are laid out, and none is kept. Errors of the run or of the file pass through;
+// nothing reaches fileName unless the whole run succeeds.
+void generatePdf(Report& report, const QString& fileName, const GenerateOptions& options = {});
 
 // Prints the pages the printer's range selects (all when it selects none). Raises
 // core::Error when the printer cannot be started.

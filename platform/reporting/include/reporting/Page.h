@@ -8,6 +8,7 @@
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -45,7 +46,7 @@ private:
     struct Shared {
         explicit Shared(const QFont& f) : font(f) {}
         QFont font;
-        detail::FaceMetrics* metrics = nullptr;  // owned by the process-wide registry
+        std::atomic<detail::FaceMetrics*> metrics = nullptr;  // owned by the process-wide registry
     };
     std::shared_ptr<Shared> shared_;
 };

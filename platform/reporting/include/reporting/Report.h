@@ -120,4 +120,11 @@ struct GenerateOptions {
 // data pass through to the caller; nothing is kept from a failed run.
 Document generate(Report& report, const GenerateOptions& options = {});
 
+// Where a run hands each page as it is finished, with its texts that wait for the page
+// count; the page is reused for the next one once this returns.
+using PageOutput = std::function<void(const Page& page, std::vector<PendingPageText> pageTexts)>;
+
+// The same run, each page handed to output instead of kept.
+void generate(Report& report, const PageOutput& output, const GenerateOptions& options = {});
+
 }  // namespace reporting
