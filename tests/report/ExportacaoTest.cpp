@@ -10,6 +10,7 @@
 #include "SqliteWriter.h"
 #include "U_Datamodule_Library.h"
 
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Query.h"
@@ -17,6 +18,7 @@
 #include "reporting/Page.h"
 #include "server_sqlite/SqliteServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +27,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,9 +43,9 @@ using Linha = QStringList;
 
 // The demo month of these tests on the database at alvo, which has the server schema: the
 // materials it moves get a name the CSV must quote.
-void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo)
+void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo, qint64 movimentos = 3000)
 {
-    orvek::demo::Model({.seed = 7, .movements = 3000}).write(escritor);
+    orvek::demo::Model({.seed = 7, .movements = movimentos}).write(escritor);
     dbe::Session sessao(QStringLiteral("carga"));
     dbe::Database carga(sessao);
     carga.setDatabaseName(QStringLiteral("Carga"));
@@ -52,13 +58,13 @@ void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo)
     q.execSql();
 }
 
-QString demoSqlite(const QTemporaryDir& pasta)
+QString demoSqlite(const QTemporaryDir& pasta, qint64 movimentos = 3000)
 {
     const QString banco = pasta.filePath(QStringLiteral("demo.db"));
     orvek::server::registerSqliteServer();
     orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
     orvek::demo::SqliteWriter escritor(banco);
-    carregaDemo(escritor, QStringLiteral("sqlite:") + banco);
+    carregaDemo(escritor, QStringLiteral("sqlite:") + banco, movimentos);
     return QStringLiteral("sqlite:") + banco;
 }
 
@@ -391,6 +397,124 @@ TEST(ExportacaoNosDoisBancos, PostgresExportaOMesmoQueSqlite)
         comoTexto(planilha(pasta.filePath(QStringLiteral("postgresql.xlsx"))));
     EXPECT_GT(folha.size(), 100u);
     EXPECT_EQ(folha, comoTexto(planilha(pasta.filePath(QStringLiteral("sqlite.xlsx")))));
+}
+
+// Files of this process stop growing past a few bytes while it lives: a write beyond fails
+// as on a full disk (EFBIG), without the signal that would end the process.
+class DiscoCheio {
+public:
+    DiscoCheio()
+    {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = antes_;
+        limite.rlim_cur = 1024;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    }
+    ~DiscoCheio()
+    {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, sinal_);
+    }
+    DiscoCheio(const DiscoCheio&) = delete;
+    DiscoCheio& operator=(const DiscoCheio&) = delete;
+
+private:
+    rlimit antes_{};
+    void (*sinal_)(int) = nullptr;
+};
+
+// Two years of a larger demo, far more rows than the exports hold on their way to the file.
+class ExportacaoInterrompida : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta = new QTemporaryDir;
+        usaBanco(*pasta, demoSqlite(*pasta, 20000));
+        dataModule = new TDataModule_Library(pasta->path());
+        DataModule_Library = dataModule;
+        relatorio = new RelatorioMovimentacao;
+        CriteriosMovimentacao criterios;
+        criterios.dataInicial = core::DateTime::fromDate(2024, 1, 1);
+        criterios.dataFinal = core::DateTime::fromDate(2025, 12, 31);
+        relatorio->abre(criterios, validaCriterios(criterios));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete relatorio;
+        DataModule_Library = nullptr;
+        delete dataModule;
+        delete pasta;
+    }
+
+    static QTemporaryDir* pasta;
+    static TDataModule_Library* dataModule;
+    static RelatorioMovimentacao* relatorio;
+};
+
+QTemporaryDir* ExportacaoInterrompida::pasta = nullptr;
+TDataModule_Library* ExportacaoInterrompida::dataModule = nullptr;
+RelatorioMovimentacao* ExportacaoInterrompida::relatorio = nullptr;
+
+// The disk fills up or the user cancels once the first rows are read, while the file is
+// being written: the error comes out as raised, with its message (none for a cancel), and
+// nothing is left in the folder, not even a part of the file. A writer that fails ends the
+// reading soon after, not at the last row. The same report then writes its whole file.
+TEST_F(ExportacaoInterrompida, ErroOuCancelamentoNaoDeixaArquivo)
+{
+    const struct {
+        const char* nome;
+        FormatoSaida formato;
+        bool cancela;
+        const char* mensagem;  // the start of the error's message
+    } casos[] = {
+        {"m.csv", FormatoSaida::Csv, false, "Não foi possível gravar "},
+        {"m.xlsx", FormatoSaida::Xlsx, false, "Não foi possível gravar a planilha "},
+        {"m.csv", FormatoSaida::Csv, true, ""},
+        {"m.xlsx", FormatoSaida::Xlsx, true, ""},
+    };
+    QTemporaryDir saida;
+    const auto arquivos = [&] {
+        return QDir(saida.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    std::map<FormatoSaida, int> lidasAteOErro;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.nome) + (caso.cancela ? " cancelado" : " no disco cheio"));
+        const QString arquivo = saida.filePath(QString::fromLatin1(caso.nome));
+        std::optional<DiscoCheio> cheio;
+        int chamadas = 0;
+        try {
+            gravaRelatorio(*relatorio, arquivo, caso.formato, [&](int) {
+                if (++chamadas > 1)
+                    return;
+                if (caso.cancela)
+                    core::quietAbort();
+                cheio.emplace();
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const core::Abort&) {
+            EXPECT_TRUE(caso.cancela);
+        } catch (const core::Error& e) {
+            EXPECT_FALSE(caso.cancela);
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(caso.mensagem))) << e.what();
+            EXPECT_TRUE(e.message().contains(arquivo)) << e.what();
+            lidasAteOErro[caso.formato] = chamadas;
+        }
+        cheio.reset();
+        EXPECT_EQ(arquivos(), QStringList());
+    }
+
+    for (const auto& [formato, lidas] : lidasAteOErro) {
+        const QString arquivo = saida.filePath(QStringLiteral("completo"));
+        int chamadas = 0;
+        gravaRelatorio(*relatorio, arquivo, formato, [&](int) { ++chamadas; });
+        EXPECT_EQ(arquivos(), QStringList{QStringLiteral("completo")});
+        ASSERT_TRUE(QFile::remove(arquivo));
+        if (formato == FormatoSaida::Csv) {
+            EXPECT_LT(lidas * 3, chamadas) << "the reading went on after the CSV failed";
+        }
+    }
 }
 
 }  // namespace
