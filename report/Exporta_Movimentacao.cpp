@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -286,6 +287,9 @@ private:
         }
         trava.unlock();
         temLote_.notify_one();
+        // The copies are let go here, where they were made: memory freed on the thread that
+        // allocates it goes straight back to that thread's cache.
+        lote_.clear();
         lote_.reserve(kLote);
     }
 
@@ -304,7 +308,6 @@ private:
             while (recebe(lote)) {
                 for (const Chamada& chamada : lote)
                     chamada.faz(*destino);
-                lote.clear();
             }
             if (!desistiu())
                 destino->fecha();
@@ -315,12 +318,12 @@ private:
         temEspaco_.notify_one();
     }
 
-    // The next batch in place of the one done, whose memory goes back for another; false
+    // The next batch in place of the one done, which goes back to be filled again; false
     // when there is none: the rows ended, or the reading gave up.
     bool recebe(Lote& lote)
     {
         std::unique_lock trava(mutex_);
-        if (lote.capacity() > 0)
+        if (!lote.empty())
             vazios_.push_back(std::move(lote));
         temLote_.wait(trava, [this] { return !fila_.empty() || terminou_ || desiste_; });
         if (desiste_ || fila_.empty())
@@ -568,10 +571,7 @@ public:
         for (int c = 0; c < NColunas; ++c)
             worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                  largura_[c] + 2, nullptr);
-        const lxw_error erro = workbook_close(livro_.release());
-        if (erro != LXW_NO_ERROR)
-            throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
-                                  .arg(temporario_.destino(), QString::fromUtf8(lxw_strerror(erro))));
+        confere(workbook_close(livro_.release()));
         temporario_.confirma();
     }
 
@@ -603,6 +603,11 @@ private:
 
     void novaLinha(uint8_t nivel)
     {
+        // The library writes each finished row to a file of its own and does not say when that
+        // fails: the file's error flag is the only trace, and errno still holds the reason of
+        // the failed write. A full disk then ends the export now, not after the last row.
+        if (std::ferror(folha_->optimize_tmpfile))
+            falha(motivoDoSistema(errno));
         if (linha_ + 1 >= LXW_ROW_MAX && linha_ != kSemLinha)
             throw core::Error(
                 QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "
@@ -616,11 +621,16 @@ private:
         }
     }
 
-    void confere(lxw_error erro)
+    void confere(lxw_error erro) const
     {
         if (erro != LXW_NO_ERROR)
-            throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
-                                  .arg(temporario_.destino(), QString::fromUtf8(lxw_strerror(erro))));
+            falha(QString::fromUtf8(lxw_strerror(erro)));
+    }
+
+    [[noreturn]] void falha(const QString& motivo) const
+    {
+        throw core::Error(
+            QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(temporario_.destino(), motivo));
     }
 
     // A text that may run over the empty cells beside it; it does not widen its column.
@@ -701,11 +711,8 @@ std::optional<FormatoSaida> formatoDoArquivo(const QString& arquivo)
 
 namespace {
 
-// The report's rows into the writer cria makes, written on a thread of its own.
-void exporta(RelatorioMovimentacao& relatorio, EmParalelo::Fabrica cria,
-             const std::function<void(int)>& progresso)
+void exporta(RelatorioMovimentacao& relatorio, Destino&& destino, const std::function<void(int)>& progresso)
 {
-    EmParalelo destino(std::move(cria));
     percorre(relatorio, destino, progresso);
     destino.fecha();
 }
@@ -720,12 +727,12 @@ void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, Fo
         reporting::writePdf(relatorio.gera(progresso), arquivo);
         return;
     case FormatoSaida::Csv:
-        exporta(
-            relatorio, [arquivo] { return std::make_unique<Csv>(arquivo); }, progresso);
+        // Its lines cost little beside the reading of the rows: handing them to another
+        // thread would cost about what it saves.
+        exporta(relatorio, Csv(arquivo), progresso);
         return;
     case FormatoSaida::Xlsx:
-        exporta(
-            relatorio, [arquivo] { return std::make_unique<Planilha>(arquivo); }, progresso);
+        exporta(relatorio, EmParalelo([arquivo] { return std::make_unique<Planilha>(arquivo); }), progresso);
         return;
     }
 }

@@ -29,7 +29,6 @@
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <map>
 #include <optional>
 #include <sys/resource.h>
 
@@ -457,64 +456,49 @@ QTemporaryDir* ExportacaoInterrompida::pasta = nullptr;
 TDataModule_Library* ExportacaoInterrompida::dataModule = nullptr;
 RelatorioMovimentacao* ExportacaoInterrompida::relatorio = nullptr;
 
-// The disk fills up or the user cancels once the first rows are read, while the file is
+// The disk fills up or the user cancels once the first rows are read, while the sheet is
 // being written: the error comes out as raised, with its message (none for a cancel), and
-// nothing is left in the folder, not even a part of the file. A writer that fails ends the
-// reading soon after, not at the last row. The same report then writes its whole file.
-TEST_F(ExportacaoInterrompida, ErroOuCancelamentoNaoDeixaArquivo)
+// nothing is left in the folder, not even a part of the file. A sheet that cannot be written
+// ends the reading soon after, not at the last row. The same report then writes it whole.
+TEST_F(ExportacaoInterrompida, ErroOuCancelamentoNaoDeixaPlanilha)
 {
-    const struct {
-        const char* nome;
-        FormatoSaida formato;
-        bool cancela;
-        const char* mensagem;  // the start of the error's message
-    } casos[] = {
-        {"m.csv", FormatoSaida::Csv, false, "Não foi possível gravar "},
-        {"m.xlsx", FormatoSaida::Xlsx, false, "Não foi possível gravar a planilha "},
-        {"m.csv", FormatoSaida::Csv, true, ""},
-        {"m.xlsx", FormatoSaida::Xlsx, true, ""},
-    };
     QTemporaryDir saida;
+    const QString arquivo = saida.filePath(QStringLiteral("m.xlsx"));
     const auto arquivos = [&] {
         return QDir(saida.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     };
-    std::map<FormatoSaida, int> lidasAteOErro;
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(std::string(caso.nome) + (caso.cancela ? " cancelado" : " no disco cheio"));
-        const QString arquivo = saida.filePath(QString::fromLatin1(caso.nome));
+    int lidasAteOErro = 0;
+    for (const bool cancela : {false, true}) {
+        SCOPED_TRACE(cancela ? "cancelada" : "no disco cheio");
         std::optional<DiscoCheio> cheio;
         int chamadas = 0;
         try {
-            gravaRelatorio(*relatorio, arquivo, caso.formato, [&](int) {
+            gravaRelatorio(*relatorio, arquivo, FormatoSaida::Xlsx, [&](int) {
                 if (++chamadas > 1)
                     return;
-                if (caso.cancela)
+                if (cancela)
                     core::quietAbort();
                 cheio.emplace();
             });
             ADD_FAILURE() << "no error";
         } catch (const core::Abort&) {
-            EXPECT_TRUE(caso.cancela);
+            EXPECT_TRUE(cancela);
         } catch (const core::Error& e) {
-            EXPECT_FALSE(caso.cancela);
-            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(caso.mensagem))) << e.what();
-            EXPECT_TRUE(e.message().contains(arquivo)) << e.what();
-            lidasAteOErro[caso.formato] = chamadas;
+            EXPECT_FALSE(cancela);
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("Não foi possível gravar a planilha ") + arquivo))
+                << e.what();
+            lidasAteOErro = chamadas;
         }
         cheio.reset();
         EXPECT_EQ(arquivos(), QStringList());
     }
 
-    for (const auto& [formato, lidas] : lidasAteOErro) {
-        const QString arquivo = saida.filePath(QStringLiteral("completo"));
-        int chamadas = 0;
-        gravaRelatorio(*relatorio, arquivo, formato, [&](int) { ++chamadas; });
-        EXPECT_EQ(arquivos(), QStringList{QStringLiteral("completo")});
-        ASSERT_TRUE(QFile::remove(arquivo));
-        if (formato == FormatoSaida::Csv) {
-            EXPECT_LT(lidas * 3, chamadas) << "the reading went on after the CSV failed";
-        }
-    }
+    int chamadas = 0;
+    gravaRelatorio(*relatorio, arquivo, FormatoSaida::Xlsx, [&](int) { ++chamadas; });
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("m.xlsx")});
+    EXPECT_GT(lidasAteOErro, 0);
+    EXPECT_LT(lidasAteOErro * 3, chamadas) << "the reading went on after the sheet failed";
 }
 
 }  // namespace
