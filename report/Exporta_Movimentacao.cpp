@@ -690,6 +690,12 @@ private:
     QByteArray utf8_;
 };
 
+void exporta(RelatorioMovimentacao& relatorio, Destino&& destino, const std::function<void(int)>& progresso)
+{
+    percorre(relatorio, destino, progresso);
+    destino.fecha();
+}
+
 }  // namespace
 
 std::optional<FormatoSaida> formatoDoNome(const QString& nome)
@@ -708,16 +714,6 @@ std::optional<FormatoSaida> formatoDoArquivo(const QString& arquivo)
 {
     return formatoDoNome(QFileInfo(arquivo).suffix());
 }
-
-namespace {
-
-void exporta(RelatorioMovimentacao& relatorio, Destino&& destino, const std::function<void(int)>& progresso)
-{
-    percorre(relatorio, destino, progresso);
-    destino.fecha();
-}
-
-}  // namespace
 
 void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, FormatoSaida formato,
                     const std::function<void(int)>& progresso)
