@@ -18,10 +18,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,6 +59,8 @@ public:
     virtual void fechaMaterial(const Movimento&, const FigurasResumo&) {}
     virtual void fechaAlmoxarifado(const Movimento&) {}
     virtual void fim(const Movimento& ultimo) = 0;
+    // Writes what is left and puts the file in its place; a Destino dropped without it leaves none.
+    virtual void fecha() = 0;
 };
 
 // Reads the report's rows, the computed figures with them.
@@ -150,6 +161,195 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
     }
 }
 
+// ---- On a thread of its own ----
+
+// A call to a Destino with copies of its arguments, made later on the writer's thread.
+struct Chamada {
+    enum Passo : std::uint8_t {
+        AbreAlmoxarifado,
+        AbreMaterial,
+        Linha,
+        FechaMaterial,
+        FechaAlmoxarifado,
+        Fim
+    };
+    Passo passo;
+    Movimento m;
+    FigurasResumo figuras;
+
+    void faz(Destino& destino) const
+    {
+        switch (passo) {
+        case AbreAlmoxarifado:
+            return destino.abreAlmoxarifado(m);
+        case AbreMaterial:
+            return destino.abreMaterial(m);
+        case Linha:
+            return destino.movimento(m);
+        case FechaMaterial:
+            return destino.fechaMaterial(m, figuras);
+        case FechaAlmoxarifado:
+            return destino.fechaAlmoxarifado(m);
+        case Fim:
+            return destino.fim(m);
+        }
+    }
+};
+
+// A Destino that hands its calls to a writer on a thread of its own, so the file is written
+// while the rows are read. The writer is made, fed, closed and destroyed on that thread
+// alone. The calls go over in batches through a queue of a few, which bounds the memory
+// and takes a lock per batch, not per row. An error of the writer ends the reading at the
+// next batch and is raised here as it was raised there; an error here (a cancel too)
+// stops the writer, which then leaves no file.
+class EmParalelo : public Destino {
+public:
+    using Fabrica = std::function<std::unique_ptr<Destino>()>;
+
+    // Raises the writer's own error when it cannot be made.
+    explicit EmParalelo(Fabrica cria) : trabalhador_([this, cria = std::move(cria)] { trabalha(cria); })
+    {
+        std::unique_lock trava(mutex_);
+        temEspaco_.wait(trava, [this] { return pronto_ || erro_; });
+        if (erro_) {
+            trava.unlock();
+            trabalhador_.join();
+            std::rethrow_exception(erro_);
+        }
+        lote_.reserve(kLote);
+    }
+
+    ~EmParalelo() override
+    {
+        if (!trabalhador_.joinable())
+            return;
+        {
+            const std::lock_guard trava(mutex_);
+            desiste_ = true;
+        }
+        temLote_.notify_one();
+        trabalhador_.join();
+    }
+
+    EmParalelo(const EmParalelo&) = delete;
+    EmParalelo& operator=(const EmParalelo&) = delete;
+
+    bool precisaResumo() const override { return precisaResumo_; }
+    void abreAlmoxarifado(const Movimento& m) override { poe(Chamada::AbreAlmoxarifado, m); }
+    void abreMaterial(const Movimento& m) override { poe(Chamada::AbreMaterial, m); }
+    void movimento(const Movimento& m) override { poe(Chamada::Linha, m); }
+    void fechaMaterial(const Movimento& m, const FigurasResumo& f) override
+    {
+        poe(Chamada::FechaMaterial, m, f);
+    }
+    void fechaAlmoxarifado(const Movimento& m) override { poe(Chamada::FechaAlmoxarifado, m); }
+    void fim(const Movimento& ultimo) override { poe(Chamada::Fim, ultimo); }
+
+    // Waits for the writer to write the rest and put the file in place.
+    void fecha() override
+    {
+        if (!lote_.empty())
+            envia();
+        {
+            const std::lock_guard trava(mutex_);
+            terminou_ = true;
+        }
+        temLote_.notify_one();
+        trabalhador_.join();
+        if (erro_)
+            std::rethrow_exception(erro_);
+    }
+
+private:
+    using Lote = std::vector<Chamada>;
+    static constexpr size_t kLote = 512;  // calls
+    static constexpr size_t kFila = 4;    // batches waiting
+
+    void poe(Chamada::Passo passo, const Movimento& m, const FigurasResumo& figuras = {})
+    {
+        lote_.push_back({passo, m, figuras});
+        if (lote_.size() == kLote)
+            envia();
+    }
+
+    void envia()
+    {
+        std::unique_lock trava(mutex_);
+        temEspaco_.wait(trava, [this] { return fila_.size() < kFila || erro_; });
+        if (erro_)
+            std::rethrow_exception(erro_);
+        fila_.push_back(std::move(lote_));
+        lote_.clear();
+        if (!vazios_.empty()) {
+            lote_ = std::move(vazios_.back());
+            vazios_.pop_back();
+        }
+        trava.unlock();
+        temLote_.notify_one();
+        // The copies are let go here, where they were made: memory freed on the thread that
+        // allocates it goes straight back to that thread's cache.
+        lote_.clear();
+        lote_.reserve(kLote);
+    }
+
+    // The writer's thread.
+    void trabalha(const Fabrica& cria)
+    {
+        try {
+            const std::unique_ptr<Destino> destino = cria();
+            {
+                const std::lock_guard trava(mutex_);
+                precisaResumo_ = destino->precisaResumo();
+                pronto_ = true;
+            }
+            temEspaco_.notify_one();
+            Lote lote;
+            while (recebe(lote)) {
+                for (const Chamada& chamada : lote)
+                    chamada.faz(*destino);
+            }
+            if (!desistiu())
+                destino->fecha();
+        } catch (...) {
+            const std::lock_guard trava(mutex_);
+            erro_ = std::current_exception();
+        }
+        temEspaco_.notify_one();
+    }
+
+    // The next batch in place of the one done, which goes back to be filled again; false
+    // when there is none: the rows ended, or the reading gave up.
+    bool recebe(Lote& lote)
+    {
+        std::unique_lock trava(mutex_);
+        if (!lote.empty())
+            vazios_.push_back(std::move(lote));
+        temLote_.wait(trava, [this] { return !fila_.empty() || terminou_ || desiste_; });
+        if (desiste_ || fila_.empty())
+            return false;
+        lote = std::move(fila_.front());
+        fila_.pop_front();
+        trava.unlock();
+        temEspaco_.notify_one();
+        return true;
+    }
+
+    bool desistiu()
+    {
+        const std::lock_guard trava(mutex_);
+        return desiste_;
+    }
+
+    Lote lote_;  // being filled by the reading
+    std::mutex mutex_;
+    std::condition_variable temLote_, temEspaco_;
+    std::deque<Lote> fila_;
+    std::vector<Lote> vazios_;
+    bool pronto_ = false, precisaResumo_ = false, terminou_ = false, desiste_ = false;
+    std::exception_ptr erro_;
+    std::thread trabalhador_;  // last: starts once the rest is made
+};
+
 // ---- CSV ----
 
 // Appends text as UTF-8 straight into bytes, with no converted copy in between.
@@ -197,7 +397,7 @@ public:
 
     void fim(const Movimento&) override {}
 
-    void fecha()
+    void fecha() override
     {
         descarrega();
         if (!arquivo_.commit())
@@ -365,21 +565,29 @@ public:
         numero(Total, ultimo.valorTotalEstoque, valorNegrito_);
     }
 
-    void fecha()
+    void fecha() override
     {
         for (int c = 0; c < NColunas; ++c)
             worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                  largura_[c] + 2, nullptr);
-        const lxw_error erro = workbook_close(livro_.release());
-        if (erro != LXW_NO_ERROR)
-            throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
-                                  .arg(temporario_.destino(), QString::fromUtf8(lxw_strerror(erro))));
+        confere(workbook_close(livro_.release()));
         temporario_.confirma();
     }
 
 private:
-    struct Fecha {
-        void operator()(lxw_workbook* livro) const { workbook_close(livro); }
+    // A book not finished is dropped unwritten rather than zipped only to be removed. The
+    // library's free leaves each sheet's row file open: they are closed first.
+    struct Descarta {
+        void operator()(lxw_workbook* livro) const
+        {
+            lxw_worksheet* folha = nullptr;
+            LXW_FOREACH_WORKSHEET(folha, livro)
+            {
+                if (folha->optimize_tmpfile)
+                    std::fclose(folha->optimize_tmpfile);
+            }
+            lxw_workbook_free(livro);
+        }
     };
 
     lxw_format* formato(const char* numero, bool negrito)
@@ -394,6 +602,11 @@ private:
 
     void novaLinha(uint8_t nivel)
     {
+        // The library writes each finished row to a file of its own and does not say when that
+        // fails: the file's error flag is the only trace, and errno still holds the reason of
+        // the failed write. A full disk then ends the export now, not after the last row.
+        if (std::ferror(folha_->optimize_tmpfile))
+            falha(motivoDoSistema(errno));
         if (linha_ + 1 >= LXW_ROW_MAX && linha_ != kSemLinha)
             throw core::Error(
                 QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "
@@ -407,11 +620,16 @@ private:
         }
     }
 
-    void confere(lxw_error erro)
+    void confere(lxw_error erro) const
     {
         if (erro != LXW_NO_ERROR)
-            throw core::Error(QStringLiteral("Não foi possível gravar a planilha %1: %2")
-                                  .arg(temporario_.destino(), QString::fromUtf8(lxw_strerror(erro))));
+            falha(QString::fromUtf8(lxw_strerror(erro)));
+    }
+
+    [[noreturn]] void falha(const QString& motivo) const
+    {
+        throw core::Error(
+            QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(temporario_.destino(), motivo));
     }
 
     // A text that may run over the empty cells beside it; it does not widen its column.
@@ -461,7 +679,7 @@ private:
     static constexpr lxw_row_t kSemLinha = static_cast<lxw_row_t>(-1);
 
     ArquivoTemporario temporario_;
-    std::unique_ptr<lxw_workbook, Fecha> livro_;
+    std::unique_ptr<lxw_workbook, Descarta> livro_;
     lxw_worksheet* folha_ = nullptr;
     lxw_format *negrito_ = nullptr, *data_ = nullptr, *quantidade_ = nullptr, *unitario_ = nullptr,
                *valor_ = nullptr, *quantidadeNegrito_ = nullptr, *valorNegrito_ = nullptr;
@@ -470,6 +688,12 @@ private:
     std::array<double, NColunas> maior_{};  // the largest magnitude written; below any before the first
     QByteArray utf8_;
 };
+
+void exporta(RelatorioMovimentacao& relatorio, Destino&& destino, const std::function<void(int)>& progresso)
+{
+    percorre(relatorio, destino, progresso);
+    destino.fecha();
+}
 
 }  // namespace
 
@@ -497,17 +721,13 @@ void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, Fo
     case FormatoSaida::Pdf:
         relatorio.gravaPdf(arquivo, progresso);
         return;
-    case FormatoSaida::Csv: {
-        Csv csv(arquivo);
-        percorre(relatorio, csv, progresso);
-        csv.fecha();
+    case FormatoSaida::Csv:
+        // Its lines cost little beside the reading of the rows: handing them to another
+        // thread would cost about what it saves.
+        exporta(relatorio, Csv(arquivo), progresso);
         return;
-    }
-    case FormatoSaida::Xlsx: {
-        Planilha planilha(arquivo);
-        percorre(relatorio, planilha, progresso);
-        planilha.fecha();
+    case FormatoSaida::Xlsx:
+        exporta(relatorio, EmParalelo([arquivo] { return std::make_unique<Planilha>(arquivo); }), progresso);
         return;
-    }
     }
 }

@@ -10,6 +10,7 @@
 #include "SqliteWriter.h"
 #include "U_Datamodule_Library.h"
 
+#include "core/Errors.h"
 #include "core/Format.h"
 #include "dbe/Database.h"
 #include "dbe/Query.h"
@@ -17,6 +18,7 @@
 #include "reporting/Page.h"
 #include "server_sqlite/SqliteServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +27,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,9 +42,9 @@ using Linha = QStringList;
 
 // The demo month of these tests on the database at alvo, which has the server schema: the
 // materials it moves get a name the CSV must quote.
-void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo)
+void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo, qint64 movimentos = 3000)
 {
-    orvek::demo::Model({.seed = 7, .movements = 3000}).write(escritor);
+    orvek::demo::Model({.seed = 7, .movements = movimentos}).write(escritor);
     dbe::Session sessao(QStringLiteral("carga"));
     dbe::Database carga(sessao);
     carga.setDatabaseName(QStringLiteral("Carga"));
@@ -52,13 +57,13 @@ void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo)
     q.execSql();
 }
 
-QString demoSqlite(const QTemporaryDir& pasta)
+QString demoSqlite(const QTemporaryDir& pasta, qint64 movimentos = 3000)
 {
     const QString banco = pasta.filePath(QStringLiteral("demo.db"));
     orvek::server::registerSqliteServer();
     orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
     orvek::demo::SqliteWriter escritor(banco);
-    carregaDemo(escritor, QStringLiteral("sqlite:") + banco);
+    carregaDemo(escritor, QStringLiteral("sqlite:") + banco, movimentos);
     return QStringLiteral("sqlite:") + banco;
 }
 
@@ -391,6 +396,109 @@ TEST(ExportacaoNosDoisBancos, PostgresExportaOMesmoQueSqlite)
         comoTexto(planilha(pasta.filePath(QStringLiteral("postgresql.xlsx"))));
     EXPECT_GT(folha.size(), 100u);
     EXPECT_EQ(folha, comoTexto(planilha(pasta.filePath(QStringLiteral("sqlite.xlsx")))));
+}
+
+// Files of this process stop growing past a few bytes while it lives: a write beyond fails
+// as on a full disk (EFBIG), without the signal that would end the process.
+class DiscoCheio {
+public:
+    DiscoCheio()
+    {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = antes_;
+        limite.rlim_cur = 1024;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    }
+    ~DiscoCheio()
+    {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, sinal_);
+    }
+    DiscoCheio(const DiscoCheio&) = delete;
+    DiscoCheio& operator=(const DiscoCheio&) = delete;
+
+private:
+    rlimit antes_{};
+    void (*sinal_)(int) = nullptr;
+};
+
+// Two years of a larger demo, far more rows than the exports hold on their way to the file.
+class ExportacaoInterrompida : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta = new QTemporaryDir;
+        usaBanco(*pasta, demoSqlite(*pasta, 20000));
+        dataModule = new TDataModule_Library(pasta->path());
+        DataModule_Library = dataModule;
+        relatorio = new RelatorioMovimentacao;
+        CriteriosMovimentacao criterios;
+        criterios.dataInicial = core::DateTime::fromDate(2024, 1, 1);
+        criterios.dataFinal = core::DateTime::fromDate(2025, 12, 31);
+        relatorio->abre(criterios, validaCriterios(criterios));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete relatorio;
+        DataModule_Library = nullptr;
+        delete dataModule;
+        delete pasta;
+    }
+
+    static QTemporaryDir* pasta;
+    static TDataModule_Library* dataModule;
+    static RelatorioMovimentacao* relatorio;
+};
+
+QTemporaryDir* ExportacaoInterrompida::pasta = nullptr;
+TDataModule_Library* ExportacaoInterrompida::dataModule = nullptr;
+RelatorioMovimentacao* ExportacaoInterrompida::relatorio = nullptr;
+
+// The disk fills up or the user cancels once the first rows are read, while the sheet is
+// being written: the error comes out as raised, with its message (none for a cancel), and
+// nothing is left in the folder, not even a part of the file. A sheet that cannot be written
+// ends the reading soon after, not at the last row. The same report then writes it whole.
+TEST_F(ExportacaoInterrompida, ErroOuCancelamentoNaoDeixaPlanilha)
+{
+    QTemporaryDir saida;
+    const QString arquivo = saida.filePath(QStringLiteral("m.xlsx"));
+    const auto arquivos = [&] {
+        return QDir(saida.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    int lidasAteOErro = 0;
+    for (const bool cancela : {false, true}) {
+        SCOPED_TRACE(cancela ? "cancelada" : "no disco cheio");
+        std::optional<DiscoCheio> cheio;
+        int chamadas = 0;
+        try {
+            gravaRelatorio(*relatorio, arquivo, FormatoSaida::Xlsx, [&](int) {
+                if (++chamadas > 1)
+                    return;
+                if (cancela)
+                    core::quietAbort();
+                cheio.emplace();
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const core::Abort&) {
+            EXPECT_TRUE(cancela);
+        } catch (const core::Error& e) {
+            EXPECT_FALSE(cancela);
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("Não foi possível gravar a planilha ") + arquivo))
+                << e.what();
+            lidasAteOErro = chamadas;
+        }
+        cheio.reset();
+        EXPECT_EQ(arquivos(), QStringList());
+    }
+
+    int chamadas = 0;
+    gravaRelatorio(*relatorio, arquivo, FormatoSaida::Xlsx, [&](int) { ++chamadas; });
+    EXPECT_EQ(arquivos(), QStringList{QStringLiteral("m.xlsx")});
+    EXPECT_GT(lidasAteOErro, 0);
+    EXPECT_LT(lidasAteOErro * 3, chamadas) << "the reading went on after the sheet failed";
 }
 
 }  // namespace
