@@ -26,7 +26,17 @@ void PdfWriterThread::addPage(const Page& page, std::vector<PendingPageText> pag
     changed_.wait(lock, [this] { return jobs_.size() < kWaitingPages || error_; });
     if (error_)
         std::rethrow_exception(error_);
-    jobs_.push_back({page, std::move(pageTexts)});
+    Job job;
+    if (!spare_.empty()) {
+        job = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    lock.unlock();
+    job.page.size = page.size;
+    job.page.items = page.items;
+    job.pageTexts = std::move(pageTexts);
+    lock.lock();
+    jobs_.push_back(std::move(job));
     changed_.notify_all();
 }
 
@@ -62,6 +72,9 @@ void PdfWriterThread::work(const QString& fileName, const QString& title)
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
+                for (Job& job : taken)
+                    spare_.push_back(std::move(job));
+                taken.clear();
                 changed_.wait(lock, [this] { return !jobs_.empty() || closing_; });
                 if (abandoned_)
                     return;
@@ -72,7 +85,6 @@ void PdfWriterThread::work(const QString& fileName, const QString& title)
             changed_.notify_all();
             for (Job& job : taken)
                 writer.addPage(job.page, std::move(job.pageTexts));
-            taken.clear();
         }
         writer.finish();
     } catch (...) {

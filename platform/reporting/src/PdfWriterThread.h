@@ -39,7 +39,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;
+    std::deque<Job> jobs_;  // waiting to be written
+    // Written, given back to be filled again here: memory is best freed by the thread that
+    // allocated it, and a page's display list keeps its capacity.
+    std::vector<Job> spare_;
     bool closing_ = false;    // no more pages come
     bool abandoned_ = false;  // the file is not wanted
     std::exception_ptr error_;
