@@ -401,8 +401,7 @@ public:
     {
         descarrega();
         if (!arquivo_.commit())
-            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2")
-                                  .arg(arquivo_.fileName(), arquivo_.errorString()));
+            falha();
     }
 
 private:
@@ -458,9 +457,17 @@ private:
     void descarrega()
     {
         if (arquivo_.write(buffer_) != buffer_.size())
-            throw core::Error(QStringLiteral("Não foi possível gravar %1: %2")
-                                  .arg(arquivo_.fileName(), arquivo_.errorString()));
+            falha();
         buffer_.resize(0);  // unlike clear(), keeps the block's memory for the next lines
+    }
+
+    // The failed call's errno says why in the user's words; Qt's text would not.
+    [[noreturn]] void falha() const
+    {
+        const int erro = errno;
+        throw core::Error(
+            QStringLiteral("Não foi possível gravar %1: %2")
+                .arg(arquivo_.fileName(), erro != 0 ? core::systemReason(erro) : arquivo_.errorString()));
     }
 
     QSaveFile arquivo_;
@@ -570,7 +577,11 @@ public:
         for (int c = 0; c < NColunas; ++c)
             worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                  largura_[c] + 2, nullptr);
-        confere(workbook_close(livro_.release()));
+        errno = 0;  // a failed file operation of the library leaves its reason here
+        const lxw_error erro = workbook_close(livro_.release());
+        if (erro != LXW_NO_ERROR && errno != 0)
+            falha(core::systemReason(errno));
+        confere(erro);
         temporario_.confirma();
     }
 
@@ -606,7 +617,7 @@ private:
         // fails: the file's error flag is the only trace, and errno still holds the reason of
         // the failed write. A full disk then ends the export now, not after the last row.
         if (std::ferror(folha_->optimize_tmpfile))
-            falha(motivoDoSistema(errno));
+            falha(core::systemReason(errno));
         if (linha_ + 1 >= LXW_ROW_MAX && linha_ != kSemLinha)
             throw core::Error(
                 QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,30 +42,6 @@ QByteArray criaUnico(const QString& pasta, int& erro)
 
 }  // namespace
 
-QString motivoDoSistema(int erro)
-{
-    switch (erro) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permissão negada");
-    case ENOENT:
-        return QStringLiteral("a pasta não existe");
-    case ENOTDIR:
-        return QStringLiteral("parte do caminho não é uma pasta");
-    case EROFS:
-        return QStringLiteral("o sistema de arquivos é somente leitura");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("não há espaço livre no disco");
-    case ENAMETOOLONG:
-        return QStringLiteral("o nome é longo demais");
-    case EISDIR:
-        return QStringLiteral("é uma pasta");
-    default:
-        return QString::fromLocal8Bit(std::strerror(erro));
-    }
-}
-
 void verificaSaida(const QString& arquivo, const QString& servidor)
 {
     const QByteArray nome = QFile::encodeName(arquivo);
@@ -80,14 +55,14 @@ void verificaSaida(const QString& arquivo, const QString& servidor)
                 recusa(arquivo, QStringLiteral("é o próprio banco de dados"));
     }
     if (existe && S_ISDIR(saida.st_mode))
-        recusa(arquivo, motivoDoSistema(EISDIR));
+        recusa(arquivo, core::systemReason(EISDIR));
     if (existe && ::access(nome.constData(), W_OK) != 0)
-        recusa(arquivo, motivoDoSistema(errno));
+        recusa(arquivo, core::systemReason(errno));
     // The file is written beside its name and then put in its place: the folder must take a new file.
     int erro = 0;
     const QByteArray teste = criaUnico(QFileInfo(arquivo).absolutePath(), erro);
     if (teste.isEmpty())
-        recusa(arquivo, motivoDoSistema(erro));
+        recusa(arquivo, core::systemReason(erro));
     ::unlink(teste.constData());
 }
 
@@ -103,7 +78,7 @@ ArquivoTemporario::ArquivoTemporario(const QString& destino) : destino_(destino)
     int erro = 0;
     caminho_ = criaUnico(QFileInfo(destino).absolutePath(), erro);
     if (caminho_.isEmpty())
-        recusa(destino, motivoDoSistema(erro));
+        recusa(destino, core::systemReason(erro));
 }
 
 ArquivoTemporario::~ArquivoTemporario()
@@ -118,6 +93,6 @@ void ArquivoTemporario::confirma()
     ::umask(mascara);
     ::chmod(caminho_.constData(), 0666 & ~mascara);
     if (::rename(caminho_.constData(), QFile::encodeName(destino_).constData()) != 0)
-        recusa(destino_, motivoDoSistema(errno));
+        recusa(destino_, core::systemReason(errno));
     confirmado_ = true;
 }

@@ -11,9 +11,6 @@ class QSaveFile;
 // message says why in the user's words. servidor: "sqlite:FILE" or "postgresql:...".
 void verificaSaida(const QString& arquivo, const QString& servidor);
 
-// The reason a system call on a file failed (errno), as the user reads it.
-QString motivoDoSistema(int erro);
-
 // Opens a file that replaces its target only when committed; raises core::Error with the
 // reason when it cannot.
 void abreParaGravar(QSaveFile& arquivo);

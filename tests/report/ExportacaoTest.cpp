@@ -485,9 +485,8 @@ TEST_F(ExportacaoInterrompida, ErroOuCancelamentoNaoDeixaPlanilha)
             EXPECT_TRUE(cancela);
         } catch (const core::Error& e) {
             EXPECT_FALSE(cancela);
-            EXPECT_TRUE(
-                e.message().startsWith(QStringLiteral("Não foi possível gravar a planilha ") + arquivo))
-                << e.what();
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível gravar a planilha ") + arquivo
+                                       + QStringLiteral(": o arquivo ficaria grande demais"));
             lidasAteOErro = chamadas;
         }
         cheio.reset();

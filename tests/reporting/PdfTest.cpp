@@ -106,10 +106,19 @@ TEST_F(PdfTest, ThePrinterPrintsTheChosenPageRange)
     EXPECT_TRUE(runTool("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
 }
 
-TEST_F(PdfTest, AnUnwritableFileIsReported)
+TEST_F(PdfTest, AnUnwritableFileIsReportedWithTheReason)
 {
-    EXPECT_THROW(writePdf(document, dir.filePath("missing/dir/x.pdf")), core::Error);
-    EXPECT_THROW(generatePdf(report, dir.filePath("missing/dir/x.pdf")), core::Error);
+    const QString file = dir.filePath("missing/dir/x.pdf");
+    const QString message = "Não foi possível gravar o arquivo PDF " + file + ": a pasta não existe";
+    for (const std::function<void()>& write : std::initializer_list<std::function<void()>>{
+             [&] { writePdf(document, file); }, [&] { generatePdf(report, file); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "no error";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
 }
 
 // Written while laid out, pages wait for a second thread and their page numbers for the

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <new>
 
 namespace reporting::detail {
@@ -94,7 +95,12 @@ void PdfFile::write(QByteArrayView bytes)
 
 void PdfFile::fail() const
 {
-    throw core::Error(QStringLiteral("Não foi possível gravar o arquivo PDF %1").arg(fileName_));
+    // The failed call's errno, read before anything else can change it.
+    const int reason = errno;
+    QString message = QStringLiteral("Não foi possível gravar o arquivo PDF %1").arg(fileName_);
+    if (reason != 0)
+        message += QStringLiteral(": ") + core::systemReason(reason);
+    throw core::Error(message);
 }
 
 }  // namespace reporting::detail

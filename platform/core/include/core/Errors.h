@@ -26,6 +26,9 @@ public:
 
 [[noreturn]] void quietAbort();
 
+// Why a system call on a file failed (its errno), as a user reads it.
+QString systemReason(int errnum);
+
 // A failure reported by a database server or driver; the message is the server's raw text.
 class DatabaseError : public Error {
 public:
