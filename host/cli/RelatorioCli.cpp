@@ -150,7 +150,7 @@ QString textoDeAjuda()
 }
 
 int executa(const Pedido& pedido, const std::function<void(const QString&)>& mensagem,
-            const std::function<void(int)>& progresso)
+            const std::function<void(int)>& progresso, const std::function<bool()>& interrompido)
 {
     try {
         dbe::Database& banco = DataModule_Library->Database1;
@@ -163,12 +163,22 @@ int executa(const Pedido& pedido, const std::function<void(const QString&)>& men
             throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ")
                               + erro.message());
         }
+        banco.connection().setProgressHandler([&interrompido] { return !interrompido(); });
         CriteriosMovimentacao criterios = pedido.criterios;
         const CabecalhoMovimentacao cabecalho = validaCriterios(criterios);
         RelatorioMovimentacao relatorio;
         relatorio.abre(criterios, cabecalho);
-        gravaRelatorio(relatorio, pedido.saida, pedido.formato, progresso);
+        gravaRelatorio(relatorio, pedido.saida, pedido.formato, [&](int n) {
+            if (interrompido())
+                core::quietAbort();
+            progresso(n);
+        });
         return 0;
+    } catch (const core::Abort&) {
+        if (interrompido()) {
+            mensagem(QStringLiteral("Relatório interrompido; nada foi gravado."));
+            return kInterrompido;
+        }
     } catch (const core::DatabaseError& erro) {
         mensagem(QStringLiteral("Erro do banco de dados ao gerar o relatório: ") + erro.message());
     } catch (const core::Error& erro) {

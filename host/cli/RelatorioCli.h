@@ -26,9 +26,12 @@ std::optional<Pedido> leArgumentos(const QStringList& argumentos, const QString&
 QString textoDeAjuda();
 
 // Connects, validates the criteria as the window does and writes the report. Messages go
-// to mensagem; progresso is told pages (PDF) or rows read (XLSX, CSV). Returns the exit
-// status: 0 on success, 1 when a criterion was refused or the report failed.
+// to mensagem; progresso is told pages (PDF) or rows read (XLSX, CSV). interrompido is
+// asked while the statement runs and at every page or row: true stops the run, and nothing
+// is written. Returns the exit status: 0 on success, 1 when a criterion was refused or the
+// report failed, kInterrompido when it was stopped.
+constexpr int kInterrompido = 130;  // as a shell reports a program ended by Ctrl+C
 int executa(const Pedido& pedido, const std::function<void(const QString&)>& mensagem,
-            const std::function<void(int)>& progresso);
+            const std::function<void(int)>& progresso, const std::function<bool()>& interrompido);
 
 }  // namespace cli

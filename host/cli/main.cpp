@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <csignal>
+
 namespace {
 
 QTextStream& erro()
@@ -54,6 +56,25 @@ bool bancoExiste(const QString& database, const QString& demo)
         return true;
     diz(QStringLiteral("Não foi possível criar o banco de demonstração."));
     return false;
+}
+
+// Ctrl+C or a polite kill stops the run where it stands, so that its temporary file goes
+// and the target stays as it was; a second one ends the program at once.
+volatile std::sig_atomic_t interrompido = 0;
+
+extern "C" void interrompe(int)
+{
+    interrompido = 1;
+}
+
+void trataInterrupcoes()
+{
+    struct sigaction acao {};
+    acao.sa_handler = interrompe;
+    acao.sa_flags = SA_RESETHAND;
+    sigemptyset(&acao.sa_mask);
+    sigaction(SIGINT, &acao, nullptr);
+    sigaction(SIGTERM, &acao, nullptr);
 }
 
 }  // namespace
@@ -99,13 +120,17 @@ int main(int argc, char** argv)
     DataModule_Library = &dataModule;
     int ultimo = 0;
     const bool pdf = pedido->formato == FormatoSaida::Pdf;
-    const int status = cli::executa(*pedido, diz, [&](int n) {
-        ultimo = n;
-        if (pdf && n % 50 == 0)
-            diz(QStringLiteral("Gerando página %1...").arg(n));
-        else if (!pdf && n % 100000 == 0)
-            diz(QStringLiteral("%1 linhas...").arg(n));
-    });
+    trataInterrupcoes();
+    const int status = cli::executa(
+        *pedido, diz,
+        [&](int n) {
+            ultimo = n;
+            if (pdf && n % 50 == 0)
+                diz(QStringLiteral("Gerando página %1...").arg(n));
+            else if (!pdf && n % 100000 == 0)
+                diz(QStringLiteral("%1 linhas...").arg(n));
+        },
+        [] { return interrompido != 0; });
     DataModule_Library = nullptr;
     if (status == 0)
         diz(pdf ? QStringLiteral("Relatório gravado em %1 (%2 páginas).").arg(pedido->saida).arg(ultimo)

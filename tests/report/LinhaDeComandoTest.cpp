@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -48,6 +49,15 @@ protected:
     int roda(const QString& programa, const QStringList& argumentos, const QString& configuracao = {})
     {
         QProcess processo;
+        processo.setProcessEnvironment(ambiente(configuracao));
+        processo.start(programa, argumentos);
+        EXPECT_TRUE(processo.waitForFinished(120000));
+        saidaDeErro = QString::fromUtf8(processo.readAllStandardError());
+        return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+    }
+
+    QProcessEnvironment ambiente(const QString& configuracao = {})
+    {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.remove(QStringLiteral("ORVEK_DATABASE_SERVER"));
         ambiente.remove(QStringLiteral("ORVEK_DATABASE_ROLE_PASSWORD"));
@@ -58,11 +68,7 @@ protected:
             ambiente.insert(QStringLiteral("ORVEK_CONFIG"), configuracao);
         }
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        processo.setProcessEnvironment(ambiente);
-        processo.start(programa, argumentos);
-        EXPECT_TRUE(processo.waitForFinished(120000));
-        saidaDeErro = QString::fromUtf8(processo.readAllStandardError());
-        return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+        return ambiente;
     }
 
     QByteArray conteudo(const QString& arquivo)
@@ -118,6 +124,39 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
     EXPECT_TRUE(texto.contains(QStringLiteral("Totais")));
     EXPECT_TRUE(
         paginas.last().contains(QRegularExpression(QStringLiteral("Valor Total\\s+\\d[\\d.]*,\\d{2}"))));
+}
+
+// Ctrl+C while pages are written: the run stops, says so, and leaves neither the report
+// nor its temporary file.
+TEST_F(LinhaDeComando, InterrompidoNaoDeixaArquivo)
+{
+    const QString banco = pasta.filePath(QStringLiteral("grande.db"));
+    orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
+    orvek::demo::SqliteWriter escritor(banco);
+    orvek::demo::Model({.seed = 7, .movements = 20000}).write(escritor);
+    QDir saidas(pasta.filePath(QStringLiteral("saidas")));
+    ASSERT_TRUE(saidas.mkpath(QStringLiteral(".")));
+
+    QProcess processo;
+    processo.setProcessEnvironment(ambiente());
+    processo.setReadChannel(QProcess::StandardError);
+    processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM),
+                   {QStringLiteral("--database"), QStringLiteral("sqlite:") + banco, QStringLiteral("--from"),
+                    QStringLiteral("01/01/1990"), QStringLiteral("--to"), QStringLiteral("31/12/2040"),
+                    QStringLiteral("--output"), saidas.filePath(QStringLiteral("tudo.pdf"))});
+    QString saida;
+    while (!saida.contains(QStringLiteral("Gerando página 50...")) && processo.waitForReadyRead(60000))
+        saida += QString::fromUtf8(processo.readAllStandardError());
+    ASSERT_TRUE(saida.contains(QStringLiteral("Gerando página 50..."))) << saida.toStdString();
+    ::kill(static_cast<pid_t>(processo.processId()), SIGINT);
+    ASSERT_TRUE(processo.waitForFinished(60000));
+    saida += QString::fromUtf8(processo.readAllStandardError());
+
+    EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(processo.exitCode(), 130) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("Relatório interrompido; nada foi gravado.")))
+        << saida.toStdString();
+    EXPECT_EQ(saidas.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(LinhaDeComando, BancoSqliteInexistenteEErroENadaECriado)
