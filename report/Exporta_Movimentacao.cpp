@@ -8,28 +8,20 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "reporting/Spreadsheet.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringEncoder>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
-#include <cstdint>
-#include <cstdio>
-#include <deque>
-#include <exception>
+#include <functional>
 #include <iterator>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -160,195 +152,6 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
         destino.fim(anterior);
     }
 }
-
-// ---- On a thread of its own ----
-
-// A call to a Destino with copies of its arguments, made later on the writer's thread.
-struct Chamada {
-    enum Passo : std::uint8_t {
-        AbreAlmoxarifado,
-        AbreMaterial,
-        Linha,
-        FechaMaterial,
-        FechaAlmoxarifado,
-        Fim
-    };
-    Passo passo;
-    Movimento m;
-    FigurasResumo figuras;
-
-    void faz(Destino& destino) const
-    {
-        switch (passo) {
-        case AbreAlmoxarifado:
-            return destino.abreAlmoxarifado(m);
-        case AbreMaterial:
-            return destino.abreMaterial(m);
-        case Linha:
-            return destino.movimento(m);
-        case FechaMaterial:
-            return destino.fechaMaterial(m, figuras);
-        case FechaAlmoxarifado:
-            return destino.fechaAlmoxarifado(m);
-        case Fim:
-            return destino.fim(m);
-        }
-    }
-};
-
-// A Destino that hands its calls to a writer on a thread of its own, so the file is written
-// while the rows are read. The writer is made, fed, closed and destroyed on that thread
-// alone. The calls go over in batches through a queue of a few, which bounds the memory
-// and takes a lock per batch, not per row. An error of the writer ends the reading at the
-// next batch and is raised here as it was raised there; an error here (a cancel too)
-// stops the writer, which then leaves no file.
-class EmParalelo : public Destino {
-public:
-    using Fabrica = std::function<std::unique_ptr<Destino>()>;
-
-    // Raises the writer's own error when it cannot be made.
-    explicit EmParalelo(Fabrica cria) : trabalhador_([this, cria = std::move(cria)] { trabalha(cria); })
-    {
-        std::unique_lock trava(mutex_);
-        temEspaco_.wait(trava, [this] { return pronto_ || erro_; });
-        if (erro_) {
-            trava.unlock();
-            trabalhador_.join();
-            std::rethrow_exception(erro_);
-        }
-        lote_.reserve(kLote);
-    }
-
-    ~EmParalelo() override
-    {
-        if (!trabalhador_.joinable())
-            return;
-        {
-            const std::lock_guard trava(mutex_);
-            desiste_ = true;
-        }
-        temLote_.notify_one();
-        trabalhador_.join();
-    }
-
-    EmParalelo(const EmParalelo&) = delete;
-    EmParalelo& operator=(const EmParalelo&) = delete;
-
-    bool precisaResumo() const override { return precisaResumo_; }
-    void abreAlmoxarifado(const Movimento& m) override { poe(Chamada::AbreAlmoxarifado, m); }
-    void abreMaterial(const Movimento& m) override { poe(Chamada::AbreMaterial, m); }
-    void movimento(const Movimento& m) override { poe(Chamada::Linha, m); }
-    void fechaMaterial(const Movimento& m, const FigurasResumo& f) override
-    {
-        poe(Chamada::FechaMaterial, m, f);
-    }
-    void fechaAlmoxarifado(const Movimento& m) override { poe(Chamada::FechaAlmoxarifado, m); }
-    void fim(const Movimento& ultimo) override { poe(Chamada::Fim, ultimo); }
-
-    // Waits for the writer to write the rest and put the file in place.
-    void fecha() override
-    {
-        if (!lote_.empty())
-            envia();
-        {
-            const std::lock_guard trava(mutex_);
-            terminou_ = true;
-        }
-        temLote_.notify_one();
-        trabalhador_.join();
-        if (erro_)
-            std::rethrow_exception(erro_);
-    }
-
-private:
-    using Lote = std::vector<Chamada>;
-    static constexpr size_t kLote = 512;  // calls
-    static constexpr size_t kFila = 4;    // batches waiting
-
-    void poe(Chamada::Passo passo, const Movimento& m, const FigurasResumo& figuras = {})
-    {
-        lote_.push_back({passo, m, figuras});
-        if (lote_.size() == kLote)
-            envia();
-    }
-
-    void envia()
-    {
-        std::unique_lock trava(mutex_);
-        temEspaco_.wait(trava, [this] { return fila_.size() < kFila || erro_; });
-        if (erro_)
-            std::rethrow_exception(erro_);
-        fila_.push_back(std::move(lote_));
-        lote_.clear();
-        if (!vazios_.empty()) {
-            lote_ = std::move(vazios_.back());
-            vazios_.pop_back();
-        }
-        trava.unlock();
-        temLote_.notify_one();
-        // The copies are let go here, where they were made: memory freed on the thread that
-        // allocates it goes straight back to that thread's cache.
-        lote_.clear();
-        lote_.reserve(kLote);
-    }
-
-    // The writer's thread.
-    void trabalha(const Fabrica& cria)
-    {
-        try {
-            const std::unique_ptr<Destino> destino = cria();
-            {
-                const std::lock_guard trava(mutex_);
-                precisaResumo_ = destino->precisaResumo();
-                pronto_ = true;
-            }
-            temEspaco_.notify_one();
-            Lote lote;
-            while (recebe(lote)) {
-                for (const Chamada& chamada : lote)
-                    chamada.faz(*destino);
-            }
-            if (!desistiu())
-                destino->fecha();
-        } catch (...) {
-            const std::lock_guard trava(mutex_);
-            erro_ = std::current_exception();
-        }
-        temEspaco_.notify_one();
-    }
-
-    // The next batch in place of the one done, which goes back to be filled again; false
-    // when there is none: the rows ended, or the reading gave up.
-    bool recebe(Lote& lote)
-    {
-        std::unique_lock trava(mutex_);
-        if (!lote.empty())
-            vazios_.push_back(std::move(lote));
-        temLote_.wait(trava, [this] { return !fila_.empty() || terminou_ || desiste_; });
-        if (desiste_ || fila_.empty())
-            return false;
-        lote = std::move(fila_.front());
-        fila_.pop_front();
-        trava.unlock();
-        temEspaco_.notify_one();
-        return true;
-    }
-
-    bool desistiu()
-    {
-        const std::lock_guard trava(mutex_);
-        return desiste_;
-    }
-
-    Lote lote_;  // being filled by the reading
-    std::mutex mutex_;
-    std::condition_variable temLote_, temEspaco_;
-    std::deque<Lote> fila_;
-    std::vector<Lote> vazios_;
-    bool pronto_ = false, precisaResumo_ = false, terminou_ = false, desiste_ = false;
-    std::exception_ptr erro_;
-    std::thread trabalhador_;  // last: starts once the rest is made
-};
 
 // ---- CSV ----
 
@@ -481,25 +284,16 @@ enum Coluna { Data, Op, Especie, Documento, Almox, Origem, Quantidade, Saldo, Un
 
 class Planilha : public Destino {
 public:
-    explicit Planilha(const QString& arquivo) : temporario_(arquivo)
+    explicit Planilha(const QString& arquivo) : folha_(arquivo, QStringLiteral("Movimentação"))
     {
-        // Constant memory: each row goes to disk as the next one starts.
-        lxw_workbook_options opcoes{};
-        opcoes.constant_memory = LXW_TRUE;
-        opcoes.use_zip64 = LXW_TRUE;
-        livro_.reset(workbook_new_opt(temporario_.caminho().constData(), &opcoes));
-        if (!livro_)
-            throw core::Error(QStringLiteral("Não foi possível criar a planilha %1.").arg(arquivo));
-        folha_ = workbook_add_worksheet(livro_.get(), "Movimentação");
-        negrito_ = formato(nullptr, true);
-        data_ = formato("dd/mm/yyyy", false);
-        quantidade_ = formato("#,##0.00;-#,##0.00", false);
-        unitario_ = formato("#,##0.000;(#,##0.000)", false);
-        valor_ = formato("#,##0.00;(#,##0.00)", false);
-        quantidadeNegrito_ = formato("#,##0.00;-#,##0.00", true);
-        valorNegrito_ = formato("#,##0.00;(#,##0.00)", true);
-        worksheet_outline_settings(folha_, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);  // groups open above
-        worksheet_freeze_panes(folha_, 1, 0);
+        negrito_ = folha_.addStyle({}, true);
+        data_ = folha_.addStyle(QStringLiteral("dd/mm/yyyy"));
+        quantidade_ = folha_.addStyle(QStringLiteral("#,##0.00;-#,##0.00"));
+        unitario_ = folha_.addStyle(QStringLiteral("#,##0.000;(#,##0.000)"));
+        quantidadeNegrito_ = folha_.addStyle(QStringLiteral("#,##0.00;-#,##0.00"), true);
+        valorNegrito_ = folha_.addStyle(QStringLiteral("#,##0.00;(#,##0.00)"), true);
+        folha_.setOutlineSummaryAbove();
+        folha_.freezeRows(1);
         maior_.fill(-1);
 
         const char* const titulos[NColunas] = {
@@ -535,7 +329,7 @@ public:
         texto(Op, m.operacao);
         texto(Especie, m.especie);
         texto(Documento, m.documento);
-        numero(Almox, m.almoxarifado, nullptr);
+        numero(Almox, m.almoxarifado, 0);
         texto(Origem, m.origem);
         numero(Quantidade, m.quantidade, quantidade_);
         numero(Saldo, m.saldo, quantidade_);
@@ -575,91 +369,35 @@ public:
     void fecha() override
     {
         for (int c = 0; c < NColunas; ++c)
-            worksheet_set_column(folha_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                 largura_[c] + 2, nullptr);
-        errno = 0;  // a failed file operation of the library leaves its reason here
-        const lxw_error erro = workbook_close(livro_.release());
-        if (erro != LXW_NO_ERROR && errno != 0)
-            falha(core::systemReason(errno));
-        confere(erro);
-        temporario_.confirma();
+            folha_.setColumnWidth(c, largura_[c] + 2);
+        folha_.finish();
     }
 
 private:
-    // A book not finished is dropped unwritten rather than zipped only to be removed. The
-    // library's free leaves each sheet's row file open: they are closed first.
-    struct Descarta {
-        void operator()(lxw_workbook* livro) const
-        {
-            lxw_worksheet* folha = nullptr;
-            LXW_FOREACH_WORKSHEET(folha, livro)
-            {
-                if (folha->optimize_tmpfile)
-                    std::fclose(folha->optimize_tmpfile);
-            }
-            lxw_workbook_free(livro);
-        }
-    };
-
-    lxw_format* formato(const char* numero, bool negrito)
+    void novaLinha(int nivel)
     {
-        lxw_format* f = workbook_add_format(livro_.get());
-        if (numero)
-            format_set_num_format(f, numero);
-        if (negrito)
-            format_set_bold(f);
-        return f;
-    }
-
-    void novaLinha(uint8_t nivel)
-    {
-        // The library writes each finished row to a file of its own and does not say when that
-        // fails: the file's error flag is the only trace, and errno still holds the reason of
-        // the failed write. A full disk then ends the export now, not after the last row.
-        if (std::ferror(folha_->optimize_tmpfile))
-            falha(core::systemReason(errno));
-        if (linha_ + 1 >= LXW_ROW_MAX && linha_ != kSemLinha)
+        if (folha_.rowCount() == reporting::Spreadsheet::kMaxRows)
             throw core::Error(
                 QStringLiteral("O relatório passa de %1 linhas, o limite de uma planilha: use CSV ou "
                                "um período menor.")
-                    .arg(LXW_ROW_MAX));
-        linha_ = linha_ == kSemLinha ? 0 : linha_ + 1;
-        if (nivel > 0) {
-            lxw_row_col_options opcoes{};
-            opcoes.level = nivel;
-            worksheet_set_row_opt(folha_, linha_, LXW_DEF_ROW_HEIGHT, nullptr, &opcoes);
-        }
-    }
-
-    void confere(lxw_error erro) const
-    {
-        if (erro != LXW_NO_ERROR)
-            falha(QString::fromUtf8(lxw_strerror(erro)));
-    }
-
-    [[noreturn]] void falha(const QString& motivo) const
-    {
-        throw core::Error(
-            QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(temporario_.destino(), motivo));
+                    .arg(reporting::Spreadsheet::kMaxRows));
+        folha_.newRow(nivel);
     }
 
     // A text that may run over the empty cells beside it; it does not widen its column.
-    void textoLivre(Coluna c, const QString& t)
-    {
-        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), utf8(t), negrito_));
-    }
+    void textoLivre(Coluna c, const QString& t) { folha_.text(c, t, negrito_); }
 
-    void texto(Coluna c, const QString& t, lxw_format* f = nullptr)
+    void texto(Coluna c, const QString& t, int estilo = 0)
     {
         if (t.isEmpty())
             return;
-        confere(worksheet_write_string(folha_, linha_, static_cast<lxw_col_t>(c), utf8(t), f));
+        folha_.text(c, t, estilo);
         largura_[c] = std::max(largura_[c], static_cast<double>(t.size()));
     }
 
-    void numero(Coluna c, double valor, lxw_format* f)
+    void numero(Coluna c, double valor, int estilo)
     {
-        confere(worksheet_write_number(folha_, linha_, static_cast<lxw_col_t>(c), valor, f));
+        folha_.number(c, valor, estilo);
         // Digits, separators and decimals of the widest figure of the column: the width grows
         // with the magnitude alone, so only a figure larger than any before can widen it.
         const double magnitude = std::fabs(valor);
@@ -668,14 +406,6 @@ private:
         maior_[c] = magnitude;
         const double digitos = std::floor(std::log10(std::max(1.0, magnitude))) + 1;
         largura_[c] = std::max(largura_[c], c == Data ? 10.0 : digitos + std::floor((digitos - 1) / 3) + 5);
-    }
-
-    // The text as UTF-8 in a buffer that every cell reuses (the library copies it).
-    const char* utf8(QStringView t)
-    {
-        utf8_.resize(0);
-        acrescentaUtf8(utf8_, t);
-        return utf8_.constData();
     }
 
     void linhaDoResumo(const QString& rotulo, std::array<double, 4> figuras)
@@ -687,17 +417,10 @@ private:
             numero(colunas[i], figuras[i], quantidade_);
     }
 
-    static constexpr lxw_row_t kSemLinha = static_cast<lxw_row_t>(-1);
-
-    ArquivoTemporario temporario_;
-    std::unique_ptr<lxw_workbook, Descarta> livro_;
-    lxw_worksheet* folha_ = nullptr;
-    lxw_format *negrito_ = nullptr, *data_ = nullptr, *quantidade_ = nullptr, *unitario_ = nullptr,
-               *valor_ = nullptr, *quantidadeNegrito_ = nullptr, *valorNegrito_ = nullptr;
-    lxw_row_t linha_ = kSemLinha;
+    reporting::Spreadsheet folha_;
+    int negrito_ = 0, data_ = 0, quantidade_ = 0, unitario_ = 0, quantidadeNegrito_ = 0, valorNegrito_ = 0;
     std::array<double, NColunas> largura_{};
     std::array<double, NColunas> maior_{};  // the largest magnitude written; below any before the first
-    QByteArray utf8_;
 };
 
 void exporta(RelatorioMovimentacao& relatorio, Destino&& destino, const std::function<void(int)>& progresso)
@@ -738,7 +461,8 @@ void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, Fo
         exporta(relatorio, Csv(arquivo), progresso);
         return;
     case FormatoSaida::Xlsx:
-        exporta(relatorio, EmParalelo([arquivo] { return std::make_unique<Planilha>(arquivo); }), progresso);
+        // The sheet is compressed on a thread of its own while the rows are read.
+        exporta(relatorio, Planilha(arquivo), progresso);
         return;
     }
 }

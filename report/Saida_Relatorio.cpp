@@ -8,9 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,28 +69,4 @@ void abreParaGravar(QSaveFile& arquivo)
     if (!arquivo.open(QIODevice::WriteOnly))
         throw core::Error(QStringLiteral("Não é possível gravar o relatório em %1: %2.")
                               .arg(arquivo.fileName(), arquivo.errorString()));
-}
-
-ArquivoTemporario::ArquivoTemporario(const QString& destino) : destino_(destino)
-{
-    int erro = 0;
-    caminho_ = criaUnico(QFileInfo(destino).absolutePath(), erro);
-    if (caminho_.isEmpty())
-        recusa(destino, core::systemReason(erro));
-}
-
-ArquivoTemporario::~ArquivoTemporario()
-{
-    if (!confirmado_)
-        ::unlink(caminho_.constData());
-}
-
-void ArquivoTemporario::confirma()
-{
-    const mode_t mascara = ::umask(0);
-    ::umask(mascara);
-    ::chmod(caminho_.constData(), 0666 & ~mascara);
-    if (::rename(caminho_.constData(), QFile::encodeName(destino_).constData()) != 0)
-        recusa(destino_, core::systemReason(errno));
-    confirmado_ = true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 class QSaveFile;
@@ -14,22 +13,3 @@ void verificaSaida(const QString& arquivo, const QString& servidor);
 // Opens a file that replaces its target only when committed; raises core::Error with the
 // reason when it cannot.
 void abreParaGravar(QSaveFile& arquivo);
-
-// A new file beside the target that a writer of its own fills, then put in the target's
-// place; removed unless confirmed. It gets the permissions of any new file of the user.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(const QString& destino);
-    ~ArquivoTemporario();
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-
-    const QByteArray& caminho() const { return caminho_; }  // in the file system's encoding
-    const QString& destino() const { return destino_; }
-    void confirma();
-
-private:
-    QString destino_;
-    QByteArray caminho_;
-    bool confirmado_ = false;
-};

@@ -1,8 +1,8 @@
 #include "reporting/Devices.h"
 
 #include "PdfWriter.h"
-#include "PdfWriterThread.h"
 #include "TextMeasure.h"
+#include "WriterThread.h"
 
 #include "core/Errors.h"
 
@@ -132,6 +132,25 @@ void paintPages(const Document& document, QPagedPaintDevice& device, QPainter& p
     }
 }
 
+// A page and the texts that wait for the page count, handed to the PDF's thread.
+struct PdfPage {
+    Page page;
+    std::vector<PendingPageText> pageTexts;
+};
+
+class PdfPageWriter : public detail::WriterThread<PdfPage>::Writer {
+public:
+    PdfPageWriter(const QString& fileName, const QString& title) : pdf_(fileName, title) {}
+    void write(PdfPage& job) override { pdf_.addPage(job.page, std::move(job.pageTexts)); }
+    void finish() override { pdf_.finish(); }
+
+private:
+    detail::PdfWriter pdf_;
+};
+
+// Enough to ride over a page that is slow to lay out or to write.
+constexpr size_t kWaitingPages = 8;
+
 }  // namespace
 
 void paintPage(const Page& page, QPainter& painter)
@@ -156,11 +175,18 @@ void writePdf(const Document& document, const QString& fileName)
 
 void generatePdf(Report& report, const QString& fileName, const GenerateOptions& options)
 {
-    detail::PdfWriterThread writer(fileName, report.documentName);
+    detail::WriterThread<PdfPage> writer(kWaitingPages, [fileName, title = report.documentName] {
+        return std::make_unique<PdfPageWriter>(fileName, title);
+    });
     generate(
         report,
         [&writer](const Page& page, std::vector<PendingPageText> pageTexts) {
-            writer.addPage(page, std::move(pageTexts));
+            writer.put([&](PdfPage& job) {
+                // Copied into a written page's lists, which keep their capacity.
+                job.page.size = page.size;
+                job.page.items = page.items;
+                job.pageTexts = std::move(pageTexts);
+            });
         },
         options);
     writer.finish();

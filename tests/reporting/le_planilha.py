@@ -1,5 +1,5 @@
 # Prints an XLSX sheet as JSON for the export tests: the frozen cell, and per row its
-# outline level and cells (column, value, number format, kind). Dates come as day counts
+# outline level and cells (column, value, number format, kind, bold). Dates come as day counts
 # from 30/12/1899, as the report keeps them.
 import datetime
 import json
@@ -20,7 +20,7 @@ for linha in folha.iter_rows():
             valor, tipo = (valor - origem).days, "data"
         elif isinstance(valor, (int, float)):
             tipo = "numero"
-        celulas.append([c.column - 1, valor, c.number_format, tipo])
+        celulas.append([c.column - 1, valor, c.number_format, tipo, bool(c.font.b)])
     nivel = folha.row_dimensions[linha[0].row].outline_level if linha else 0
     linhas.append({"nivel": nivel or 0, "celulas": celulas})
 json.dump({"congelado": folha.freeze_panes, "titulo": folha.title, "linhas": linhas}, sys.stdout, ensure_ascii=False)
