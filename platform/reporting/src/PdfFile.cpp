@@ -1,6 +1,6 @@
 #include "PdfFile.h"
 
-#include "core/Errors.h"
+#include "WriteError.h"
 
 #include <zlib.h>
 
@@ -95,12 +95,7 @@ void PdfFile::write(QByteArrayView bytes)
 
 void PdfFile::fail() const
 {
-    // The failed call's errno, read before anything else can change it.
-    const int reason = errno;
-    QString message = QStringLiteral("Não foi possível gravar o arquivo PDF %1").arg(fileName_);
-    if (reason != 0)
-        message += QStringLiteral(": ") + core::systemReason(reason);
-    throw core::Error(message);
+    raiseWriteError(QStringLiteral("Não foi possível gravar o arquivo PDF %1").arg(fileName_), errno);
 }
 
 }  // namespace reporting::detail

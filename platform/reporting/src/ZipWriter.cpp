@@ -1,7 +1,5 @@
 #include "ZipWriter.h"
 
-#include "core/Errors.h"
-
 #include <QDateTime>
 
 #include <zlib.h>
@@ -165,14 +163,6 @@ void ZipWriter::finish()
     put(directory);
     if (!file_.commit())
         fail(errno);
-}
-
-void raiseWriteError(const QString& failure, int reason)
-{
-    QString message = failure;
-    if (reason != 0)
-        message += QStringLiteral(": ") + core::systemReason(reason);
-    throw core::Error(message);
 }
 
 void ZipWriter::put(QByteArrayView bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriteError.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace reporting::detail {
-
-// Raises core::Error with the failure's text and, when known, the reason (an errno) after it.
-[[noreturn]] void raiseWriteError(const QString& failure, int reason);
 
 // Raw deflate (no header, no checksum), as a zip entry holds it. Pieces compressed by
 // separate streams join into one entry when each but the last ends with end(false).
