@@ -31,7 +31,8 @@ QJsonObject readBack(const QString& file)
 // A row's cells as compact JSON, which a failure prints readably.
 std::string cells(const QJsonObject& sheet, int row)
 {
-    const QJsonArray all = sheet[QStringLiteral("linhas")].toArray()[row].toObject()[QStringLiteral("celulas")].toArray();
+    const QJsonArray all =
+        sheet[QStringLiteral("linhas")].toArray()[row].toObject()[QStringLiteral("celulas")].toArray();
     return QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -57,7 +58,8 @@ TEST(Spreadsheet, CellsReadBackAsWritten)
     };
     // What python's reader makes of each: the spreadsheet's escape for a control character,
     // which spreadsheet programs turn back into the character.
-    const QString readAs[] = {texts[0], texts[1], texts[2], texts[3], texts[4], QStringLiteral("bell_x0007_")};
+    const QString readAs[] = {texts[0], texts[1], texts[2],
+                              texts[3], texts[4], QStringLiteral("bell_x0007_")};
     const double numbers[] = {0.1, -1234567.891, 1e-300, 9007199254740992.0, 0.0};
     {
         Spreadsheet sheet(file, QStringLiteral("Movimentação"));
@@ -94,14 +96,14 @@ TEST(Spreadsheet, CellsReadBackAsWritten)
     ASSERT_EQ(rows.size(), 1 + 6 + 5 + 1);
 
     EXPECT_EQ(cells(sheet, 0), json({QJsonArray{0, QStringLiteral("Título"), QStringLiteral("General"),
-                                                      QStringLiteral("texto"), true},
-                                           QJsonArray{27, QStringLiteral("AB"), QStringLiteral("General"),
-                                                      QStringLiteral("texto"), false}}));
+                                                QStringLiteral("texto"), true},
+                                     QJsonArray{27, QStringLiteral("AB"), QStringLiteral("General"),
+                                                QStringLiteral("texto"), false}}));
     int row = 1;
     for (const QString& t : readAs) {
         EXPECT_EQ(rows[row].toObject()[QStringLiteral("nivel")].toInt(), 1);
-        EXPECT_EQ(cells(sheet, row++), json({QJsonArray{1, t, QStringLiteral("General"),
-                                                              QStringLiteral("texto"), false}}));
+        EXPECT_EQ(cells(sheet, row++),
+                  json({QJsonArray{1, t, QStringLiteral("General"), QStringLiteral("texto"), false}}));
     }
     for (const double n : numbers) {
         EXPECT_EQ(rows[row].toObject()[QStringLiteral("nivel")].toInt(), 2);
@@ -110,10 +112,10 @@ TEST(Spreadsheet, CellsReadBackAsWritten)
         EXPECT_EQ(cell[2].toString(), QStringLiteral("#,##0.00;(#,##0.00)"));
     }
     // A value that is not a number leaves its cell out.
-    EXPECT_EQ(cells(sheet, row), json({QJsonArray{0, 45658, QStringLiteral("dd/mm/yyyy"),
-                                                        QStringLiteral("data"), false},
-                                             QJsonArray{3, -2.5, QStringLiteral("#,##0.00;(#,##0.00)"),
-                                                        QStringLiteral("numero"), true}}));
+    EXPECT_EQ(
+        cells(sheet, row),
+        json({QJsonArray{0, 45658, QStringLiteral("dd/mm/yyyy"), QStringLiteral("data"), false},
+              QJsonArray{3, -2.5, QStringLiteral("#,##0.00;(#,##0.00)"), QStringLiteral("numero"), true}}));
 }
 
 // The rows go to the compressing thread in many pieces, joined into one entry whose

@@ -117,9 +117,7 @@ struct Style {
 class SheetRows : public detail::WriterThread<QByteArray>::Writer {
 public:
     SheetRows(QFile& file, const QString& failure, detail::ZipWriter::Entry& piece)
-        : file_(file),
-          failure_(failure),
-          piece_(piece),
+        : file_(file), failure_(failure), piece_(piece),
           deflater_(Z_BEST_SPEED, [this](const char* data, qint64 size) {
               if (file_.write(data, size) != size)
                   detail::raiseWriteError(failure_, errno);
@@ -129,8 +127,8 @@ public:
 
     void write(QByteArray& rows) override
     {
-        piece_.crc = static_cast<uint32_t>(
-            crc32(piece_.crc, reinterpret_cast<const Bytef*>(rows.constData()), static_cast<uInt>(rows.size())));
+        piece_.crc = static_cast<uint32_t>(crc32(piece_.crc, reinterpret_cast<const Bytef*>(rows.constData()),
+                                                 static_cast<uInt>(rows.size())));
         piece_.size += rows.size();
         deflater_.add(rows);
     }
@@ -155,8 +153,7 @@ class Spreadsheet::Impl {
 public:
     Impl(const QString& fileName, const QString& sheetName)
         : failure_(QStringLiteral("Não foi possível gravar a planilha %1").arg(fileName)),
-          sheetName_(sheetName),
-          zip_(fileName, failure_),
+          sheetName_(sheetName), zip_(fileName, failure_),
           rowsFile_(QDir(QFileInfo(fileName).absolutePath()).filePath(QStringLiteral(".planilha-XXXXXX")))
     {
         if (!rowsFile_.open())
@@ -292,19 +289,20 @@ private:
     QByteArray contentTypes() const
     {
         QByteArray out = kXmlDeclaration;
-        out += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-               "<Default Extension=\"rels\" "
-               "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-               "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-               "<Override PartName=\"/xl/workbook.xml\" "
-               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-               "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-               "<Override PartName=\"/xl/styles.xml\" "
-               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-               "<Override PartName=\"/xl/sharedStrings.xml\" "
-               "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
-               "</Types>";
+        out +=
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" "
+            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+            "<Override PartName=\"/xl/styles.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+            "<Override PartName=\"/xl/sharedStrings.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+            "</Types>";
         return out;
     }
 
@@ -318,8 +316,9 @@ private:
     {
         return QByteArray(kXmlDeclaration)
                + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               + relationship(1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-                              "xl/workbook.xml")
+               + relationship(
+                   1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+                   "xl/workbook.xml")
                + "</Relationships>";
     }
 
@@ -356,7 +355,8 @@ private:
                "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
                "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
                "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+               "borderId=\"0\"/></cellStyleXfs>";
         out += "<cellXfs count=\"" + QByteArray::number(styles_.size()) + "\">";
         for (const Style& style : styles_) {
             out += "<xf numFmtId=\"" + QByteArray::number(style.numberFormat) + "\" fontId=\""
@@ -402,7 +402,8 @@ private:
             QByteArray topLeft = "A";
             appendNumber(topLeft, frozenRows_ + 1);
             out += "<pane ySplit=\"" + QByteArray::number(frozenRows_) + "\" topLeftCell=\"" + topLeft
-                   + "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\""
+                   + "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" "
+                     "activeCell=\""
                    + topLeft + "\" sqref=\"" + topLeft + "\"/>";
         }
         out += "</sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"";
@@ -432,12 +433,14 @@ private:
     void addSheet()
     {
         const QByteArray start = sheetStart();
-        const QByteArray end = "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-                               "header=\"0.3\" footer=\"0.3\"/></worksheet>";
+        const QByteArray end =
+            "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+            "header=\"0.3\" footer=\"0.3\"/></worksheet>";
         const QByteArray startCompressed = detail::rawDeflated(start, false);
         const QByteArray endCompressed = detail::rawDeflated(end);
         const auto crcOf = [](const QByteArray& bytes) {
-            return crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
+            return crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()),
+                         static_cast<uInt>(bytes.size()));
         };
         uLong crc = crc32_combine(crcOf(start), compressed_.crc, compressed_.size);
         crc = crc32_combine(crc, crcOf(end), end.size());

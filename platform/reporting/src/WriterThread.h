@@ -117,10 +117,10 @@ private:
     const size_t waiting_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;     // waiting to be written
-    std::vector<Job> spare_;   // written, to be filled again
-    bool closing_ = false;     // no more jobs come
-    bool abandoned_ = false;   // the file is not wanted
+    std::deque<Job> jobs_;    // waiting to be written
+    std::vector<Job> spare_;  // written, to be filled again
+    bool closing_ = false;    // no more jobs come
+    bool abandoned_ = false;  // the file is not wanted
     std::exception_ptr error_;
     std::thread thread_;  // last: starts once the rest is made
 };

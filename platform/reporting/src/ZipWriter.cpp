@@ -81,7 +81,8 @@ ZipWriter::ZipWriter(const QString& fileName, QString failure) : file_(fileName)
     const QDateTime now = QDateTime::currentDateTime();
     const QDate day = now.date();
     const QTime time = now.time();
-    date_ = static_cast<uint16_t>(((std::max(day.year(), 1980) - 1980) << 9) | (day.month() << 5) | day.day());
+    date_ =
+        static_cast<uint16_t>(((std::max(day.year(), 1980) - 1980) << 9) | (day.month() << 5) | day.day());
     time_ = static_cast<uint16_t>((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
 }
 

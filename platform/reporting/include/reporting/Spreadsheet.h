@@ -28,7 +28,7 @@ public:
 
     // Any time before finish(): the sheet's start is written last.
     void freezeRows(int rows);
-    void setOutlineSummaryAbove();  // a group's summary row sits above its rows
+    void setOutlineSummaryAbove();                       // a group's summary row sits above its rows
     void setColumnWidth(int column, double characters);  // in digits of the sheet's font
 
     // Rows follow one another from the first, at most kMaxRows; a row's cells go from left
