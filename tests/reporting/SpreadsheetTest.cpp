@@ -55,11 +55,18 @@ TEST(Spreadsheet, CellsReadBackAsWritten)
         QString::fromUtf8("beyond the BMP: \xF0\x9F\x93\xA6"),
         QStringLiteral("tab\tand\nline"),
         QStringLiteral("bell\x07"),  // not allowed in XML
+        // Past a cell's 32,767 characters, with a surrogate pair across the limit.
+        QString(32766, u'x') + QString::fromUtf8("\xF0\x9F\x93\xA6") + QStringLiteral("tail"),
     };
     // What python's reader makes of each: the spreadsheet's escape for a control character,
     // which spreadsheet programs turn back into the character.
-    const QString readAs[] = {texts[0], texts[1], texts[2],
-                              texts[3], texts[4], QStringLiteral("bell_x0007_")};
+    const QString readAs[] = {texts[0],
+                              texts[1],
+                              texts[2],
+                              texts[3],
+                              texts[4],
+                              QStringLiteral("bell_x0007_"),
+                              QString(32766, u'x')};
     const double numbers[] = {0.1, -1234567.891, 1e-300, 9007199254740992.0, 0.0};
     {
         Spreadsheet sheet(file, QStringLiteral("Movimentação"));
@@ -93,7 +100,7 @@ TEST(Spreadsheet, CellsReadBackAsWritten)
     EXPECT_EQ(sheet[QStringLiteral("titulo")].toString(), QStringLiteral("Movimentação"));
     EXPECT_EQ(sheet[QStringLiteral("congelado")].toString(), QStringLiteral("A2"));
     const QJsonArray rows = sheet[QStringLiteral("linhas")].toArray();
-    ASSERT_EQ(rows.size(), 1 + 6 + 5 + 1);
+    ASSERT_EQ(rows.size(), 1 + 7 + 5 + 1);
 
     EXPECT_EQ(cells(sheet, 0), json({QJsonArray{0, QStringLiteral("Título"), QStringLiteral("General"),
                                                 QStringLiteral("texto"), true},

@@ -198,6 +198,9 @@ public:
 
     void text(int column, QStringView text, int style)
     {
+        // Spreadsheet programs refuse a longer cell as a damaged file.
+        if (text.size() > kMaxText)
+            text.truncate(kMaxText - (text[kMaxText - 1].isHighSurrogate() ? 1 : 0));
         beginCell(column, style);
         rows_ += " t=\"s\"><v>";
         appendNumber(rows_, sharedText(text));
@@ -239,6 +242,7 @@ public:
 
 private:
     static constexpr int kFirstCustomFormat = 164;
+    static constexpr qsizetype kMaxText = 32767;
 
     void beginCell(int column, int style)
     {

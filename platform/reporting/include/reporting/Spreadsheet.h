@@ -35,8 +35,8 @@ public:
     // to right. Columns count from 0; an outline level goes from 0 to 7.
     void newRow(int outlineLevel = 0);
     int rowCount() const;
-    void text(int column, QStringView text, int style = 0);
-    void number(int column, double value, int style = 0);  // a value that is not finite is left out
+    void text(int column, QStringView text, int style = 0);  // cut at 32,767 characters, a cell's most
+    void number(int column, double value, int style = 0);    // a value that is not finite is left out
 
     void finish();
 
