@@ -310,30 +310,30 @@ private:
         return out;
     }
 
+    // A relationship of the given type, named after the package's own ones.
     static QByteArray relationship(int id, const char* type, const char* target)
     {
-        return QByteArray("<Relationship Id=\"rId") + QByteArray::number(id) + "\" Type=\"" + type
-               + "\" Target=\"" + target + "\"/>";
+        return QByteArray("<Relationship Id=\"rId") + QByteArray::number(id) + "\" Type=\"" + kRelationships
+               + '/' + type + "\" Target=\"" + target + "\"/>";
+    }
+
+    static QByteArray relationships(const QByteArray& list)
+    {
+        return QByteArray(kXmlDeclaration)
+               + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               + list + "</Relationships>";
     }
 
     QByteArray packageRelationships() const
     {
-        return QByteArray(kXmlDeclaration)
-               + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               + relationship(
-                   1, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-                   "xl/workbook.xml")
-               + "</Relationships>";
+        return relationships(relationship(1, "officeDocument", "xl/workbook.xml"));
     }
 
     QByteArray workbookRelationships() const
     {
-        const QByteArray base = QByteArray(kRelationships) + '/';
-        return QByteArray(kXmlDeclaration)
-               + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               + relationship(1, base + "worksheet", "worksheets/sheet1.xml")
-               + relationship(2, base + "styles", "styles.xml")
-               + relationship(3, base + "sharedStrings", "sharedStrings.xml") + "</Relationships>";
+        return relationships(relationship(1, "worksheet", "worksheets/sheet1.xml")
+                             + relationship(2, "styles", "styles.xml")
+                             + relationship(3, "sharedStrings", "sharedStrings.xml"));
     }
 
     QByteArray workbook() const
