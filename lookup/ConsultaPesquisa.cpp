@@ -28,13 +28,15 @@ QString expressaoDaColuna(const QString& coluna, Caixa caixa)
     return entreAspas(coluna);
 }
 
+// Every letter changes, accented ones too, as the servers' Upper and Lower do: a
+// lower-case "ação" must find the stored "AÇÃO".
 QString valorNaCaixa(const QString& texto, Caixa caixa)
 {
     switch (caixa) {
     case Caixa::Maiusculas:
-        return core::upperAscii(texto);
+        return texto.toUpper();
     case Caixa::Minusculas:
-        return core::lowerAscii(texto);
+        return texto.toLower();
     case Caixa::Identico:
         break;
     }
@@ -119,7 +121,7 @@ std::optional<QString> linhaSituacao(const QString& campoAtivo, bool ativos, boo
 
 QString padraoPalavra(const QString& texto, ModoPalavra modo)
 {
-    const QString v = core::trimControl(core::upperAscii(texto));
+    const QString v = core::trimControl(texto.toUpper());
     switch (modo) {
     case ModoPalavra::Conteudo:
         return QLatin1Char('%') + v + QLatin1Char('%');
@@ -133,7 +135,8 @@ QString padraoPalavra(const QString& texto, ModoPalavra modo)
 
 QString recortaOrdenacao(const QString& s, const QString& campo)
 {
-    const QString minusculo = s.toLower();
+    // A-Z only: a full lower-casing may lengthen the text ("İ") and shift every cut.
+    const QString minusculo = core::lowerAscii(s);
     // 1-based positions, 0 when absent; a fragment of a longer word counts.
     const qsizetype a = minusculo.indexOf(QStringLiteral("where")) + 1;
     const qsizetype b = minusculo.indexOf(QStringLiteral("order by")) + 1;

@@ -68,7 +68,9 @@ TEST(Filtro, LinhaWhereConformeACaixa)
         const char* linha;
     } const casos[] = {
         {Caixa::Maiusculas, "Contendo", " abc ", "WHERE Upper(\"Descrição\") LIKE '%ABC%' "},
-        {Caixa::Maiusculas, "Contendo", "ação", "WHERE Upper(\"Descrição\") LIKE '%AçãO%' "},
+        {Caixa::Maiusculas, "Contendo", "ação", "WHERE Upper(\"Descrição\") LIKE '%AÇÃO%' "},
+        {Caixa::Minusculas, "Contendo", "PRESSÃO", "WHERE Lower(\"Descrição\") LIKE '%pressão%' "},
+        {Caixa::Identico, "Contendo", "Ação", "WHERE \"Descrição\" LIKE '%Ação%' "},
         {Caixa::Minusculas, "Iniciado", "PoR", "WHERE Lower(\"Descrição\") LIKE 'por%' "},
         {Caixa::Identico, "=", "PORCA", "WHERE \"Descrição\" = 'PORCA' "},
     };
@@ -110,6 +112,18 @@ TEST(Filtro, SecoesIndependentes)
     EXPECT_EQ(linhas.last(), QStringLiteral("ORDER BY \"Código\"")) << "a search keeps the sort";
 }
 
+// A column name with a double quote is written with the quote doubled, in the filter as
+// in the order: the name stays one quoted identifier.
+TEST(Filtro, AspasNoNomeDaColunaDobradas)
+{
+    QStringList linhas = pesquisa::envolvida(kMaterial);
+    pesquisa::filtra(linhas, QStringLiteral("a\"b"), Caixa::Maiusculas, QStringLiteral("="),
+                     QStringLiteral("x"));
+    EXPECT_EQ(linhas.at(4), QStringLiteral("WHERE Upper(\"a\"\"b\") = 'X' "));
+    pesquisa::ordena(linhas, QStringLiteral("a\"b"));
+    EXPECT_EQ(linhas.last(), QStringLiteral("ORDER BY \"a\"\"b\""));
+}
+
 TEST(Filtro, SemMarcasInsereNoTopoEOrdemTrocaTudo)
 {
     QStringList linhas{QStringLiteral("SELECT 1")};
@@ -136,7 +150,7 @@ TEST(PalavraChave, PadraoConformeOModo)
     EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral(" porca "), ModoPalavra::Conteudo),
               QStringLiteral("%PORCA%"));
     EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral("ação"), ModoPalavra::Iniciado),
-              QStringLiteral("AçãO%"));
+              QStringLiteral("AÇÃO%"));
     EXPECT_EQ(pesquisa::padraoPalavra(QStringLiteral("ca"), ModoPalavra::Finalizado), QStringLiteral("%CA"));
     EXPECT_EQ(pesquisa::padraoPalavra(QString(), ModoPalavra::Conteudo), QStringLiteral("%%"));
     EXPECT_EQ(pesquisa::padraoPalavra(QString(), ModoPalavra::Iniciado), QStringLiteral("%"));
@@ -172,6 +186,10 @@ TEST(OrdenarPelaColuna, AscDescAscEOutroTitulo)
 
 TEST(OrdenarPelaColuna, CortesNoPrimeiroWhereENoPrimeiroOrderBy)
 {
+    // Letters whose lower case is longer ("İ" gives two characters) do not shift the cuts.
+    EXPECT_EQ(pesquisa::recortaOrdenacao(QStringLiteral("SELECT 'İİ' a FROM t WHERE a = 1 ORDER BY a\r\n"),
+                                         QStringLiteral("a")),
+              QStringLiteral("SELECT 'İİ' a FROM t  where a = 1 order by \"a\" ASC /* ORDER ASC */"));
     // The first "where" may be a fragment of a longer word.
     EXPECT_EQ(pesquisa::recortaOrdenacao(QStringLiteral("SELECT somewhere_else FROM t WHERE a = 1\r\n"),
                                          QStringLiteral("x")),
@@ -254,6 +272,64 @@ TEST_P(TextosNoBanco, FiltrosEOrdensDevolvemAsLinhasEsperadas)
             obtidos.sort();
         EXPECT_EQ(obtidos, c.codigos);
     }
+}
+
+// Every letter changes case, accented ones too, in the typed text and in the column: the
+// three spellings find the same rows in both case modes; "Idêntico" stays exact. The
+// classic dialog's pattern is upper-cased the same way.
+TEST_P(TextosNoBanco, MaiusculasEMinusculasAcentuadas)
+{
+    const char* const materiais[] = {
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (105, 'VÁLVULA DE PRESSÃO', 'UN', 1, 11, 0)",
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (106, 'Chave de pressão', 'UN', 1, 11, 0)",
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (107, 'ENGATE DE AÇÃO RÁPIDA', 'UN', 1, 11, 0)"};
+    carga(materiais);
+    struct Caso {
+        const char* palavras[3];
+        QStringList codigos;
+    } const casos[] = {
+        {{"pressão", "PRESSÃO", "Pressão"}, {"105", "106"}},
+        {{"ação", "AÇÃO", "Ação"}, {"107"}},
+    };
+    const auto busca = [](Caixa caixa, const char* texto) {
+        QStringList linhas = pesquisa::envolvida(kMaterial);
+        pesquisa::filtra(linhas, QStringLiteral("Descrição"), caixa, QStringLiteral("Contendo"),
+                         QString::fromUtf8(texto));
+        QStringList codigos = coluna(linhas, QStringLiteral("Código"));
+        codigos.sort();
+        return codigos;
+    };
+    for (const Caso& c : casos)
+        for (const char* palavra : c.palavras)
+            for (Caixa caixa : {Caixa::Maiusculas, Caixa::Minusculas}) {
+                SCOPED_TRACE(std::string(palavra)
+                             + (caixa == Caixa::Maiusculas ? " Maiúsculas" : " Minúsculas"));
+                EXPECT_EQ(busca(caixa, palavra), c.codigos);
+            }
+    EXPECT_EQ(busca(Caixa::Identico, "PRESSÃO"), QStringList{"105"});
+    EXPECT_EQ(busca(Caixa::Identico, "pressão"), QStringList{"106"});
+    EXPECT_EQ(busca(Caixa::Identico, "Pressão"), QStringList());
+
+    dbe::Query classica;
+    classica.setLines(
+        {QStringLiteral("SELECT CODIGO_material FROM ORVEK_MAT.Material WHERE nome like :wordsearch")});
+    classica.paramByName(QStringLiteral("wordsearch"))
+        .setString(
+            pesquisa::padraoPalavra(QStringLiteral("válvula de pressão"), pesquisa::ModoPalavra::Conteudo));
+    classica.open();
+    ASSERT_FALSE(classica.eof());
+    EXPECT_EQ(classica.field(0).asString(), QStringLiteral("105"));
+}
+
+// A column alias holding a double quote is searched and sorted on the server.
+TEST_P(TextosNoBanco, ColunaComAspasNoNome)
+{
+    const QString sql = QStringLiteral("SELECT Nome \"Nome \"\"curto\"\"\" FROM ORVEK_MAT.Material");
+    QStringList linhas = pesquisa::envolvida(sql);
+    pesquisa::filtra(linhas, QStringLiteral("Nome \"curto\""), Caixa::Maiusculas, QStringLiteral("Iniciado"),
+                     QStringLiteral("p"));
+    pesquisa::ordena(linhas, QStringLiteral("Nome \"curto\""));
+    EXPECT_EQ(coluna(linhas, QStringLiteral("Nome \"curto\"")), (QStringList{"PARAFUSO", "PORCA", "PORCA"}));
 }
 
 TEST_P(TextosNoBanco, OrdemDescendenteEInicialDoDialogo5)
