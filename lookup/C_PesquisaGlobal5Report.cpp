@@ -88,9 +88,6 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Word_Search, &QWidget::customContextMenuRequested, PopupMenu2,
             [this](const QPoint& at) { PopupMenu2->popup(Word_Search->mapToGlobal(at)); });
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, PopupMenu1,
-            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 
     pnlAtivo = new QFrame(Panel1);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
@@ -118,6 +115,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     widgets::connectGuarded(b_InverterSelecao, &QToolButton::clicked, this,
                             [this] { b_InverterSelecaoClick(); });
 
+    DBGrid1->setFixedColumnWidth(grdColunSelecionado, 41);
+    DBGrid1->setMinimumColumnWidth(1, 50);
     DBGrid1->setClientSort(true);
     DBGrid1->setSelectionColours(Qt::white, QColor(10, 36, 106));
     modelo->rowColour = [this](int registro) { return corDaLinha(registro); };

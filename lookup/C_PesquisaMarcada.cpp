@@ -33,6 +33,11 @@ TF_PesquisaMarcada::TF_PesquisaMarcada(const QStringList& operadores, QWidget* p
     Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
     Localizar1->setShortcut(Qt::Key_Return);
     widgets::connectGuarded(Localizar1, &QAction::triggered, this, [this] { pesquisaEVaiParaGrade(); });
+
+    // The search keys' menu belongs to the window as well as to the grid.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, PopupMenu1,
+            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
 }
 
 bool TF_PesquisaMarcada::tecla(QWidget* alvo, int key)

@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -194,7 +196,66 @@ TEST_P(Dialogos, ClassicaTituloOrdenaAscDescAscEErroNoFiltroVolta)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
+// The list shows long names whole: the widest column takes the room the others leave.
+TEST_P(Dialogos, ClassicaMostraNomesLongosInteiros)
+{
+    const char* const longos[] = {"INSERT INTO ORVEK_MAT.MATERIAL VALUES (105, 'PARAFUSO ALLEN CABEÇA "
+                                  "CILÍNDRICA M8 X 40', 'UN', 1, 11, 0)",
+                                  "INSERT INTO ORVEK_MAT.MATERIAL VALUES (106, 'PARAFUSO ALLEN CABEÇA "
+                                  "CILÍNDRICA M8 X 50', 'UN', 1, 11, 0)"};
+    carga(longos);
+    TF_PesquisaGlobal d;
+    d.Query.setLines(kMaterial);
+    d.ResultField = 2;
+    d.WordSearch = true;
+    responde(
+        d,
+        [&] {
+            widgets::DataGrid& grade = *d.DBGrid1;
+            const QFontMetrics medida(grade.font());
+            const int nome =
+                medida.horizontalAdvance(QStringLiteral("PARAFUSO ALLEN CABEÇA CILÍNDRICA M8 X 50"));
+            EXPECT_GT(grade.columnWidth(0), nome);
+            EXPECT_GE(grade.columnWidth(1), medida.horizontalAdvance(QStringLiteral("Código")));
+            EXPECT_EQ(grade.columnWidth(0) + grade.columnWidth(1), grade.viewport()->width())
+                << "the columns fill the list and no more";
+            d.B_Cancela->click();
+        },
+        [&] { return d.Open(); });
+}
+
 // ---- TF_PesquisaGlobal2 and TF_PesquisaGlobal5 ----
+
+// The keys' menu opens on the window itself in the marker dialogs, on the grid only in the
+// classic one.
+TEST_P(Dialogos, MenuDasTeclasNaJanela)
+{
+    const auto menuNaJanela = [](TF_PesquisaBase& d) {
+        QContextMenuEvent evento(QContextMenuEvent::Mouse, QPoint(5, 5), d.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&d, &evento);
+        const bool aberto = d.PopupMenu1->isVisible();
+        d.PopupMenu1->close();
+        d.B_Cancela->click();
+        return aberto;
+    };
+    bool aberto = false;
+    TF_PesquisaGlobal2 d2;
+    responde(
+        d2, [&] { aberto = menuNaJanela(d2); },
+        [&] { return d2.Open(kMaterialSimples, 2, 1, 1, pgWordSearch); });
+    EXPECT_TRUE(aberto) << "TF_PesquisaGlobal2";
+    TF_PesquisaGlobal5 d5;
+    responde(
+        d5, [&] { aberto = menuNaJanela(d5); },
+        [&] { return d5.Open(kMaterialSimples, 2, 1, 1, pgWordSearch, QString()); });
+    EXPECT_TRUE(aberto) << "TF_PesquisaGlobal5";
+    TF_PesquisaGlobal classica;
+    classica.Query.setLines(kMaterial);
+    classica.WordSearch = true;
+    responde(
+        classica, [&] { aberto = menuNaJanela(classica); }, [&] { return classica.Open(); });
+    EXPECT_FALSE(aberto) << "TF_PesquisaGlobal";
+}
 
 TEST_P(Dialogos, Dialogo2PesquisaPorColunaOperadorECaixa)
 {
@@ -233,6 +294,7 @@ TEST_P(Dialogos, Dialogo5EscondeRowidEDevolveOComColuna1)
             EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Descrição"));
             EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("Iniciado"));
             EXPECT_EQ(titulosVisiveis(*d.DBGrid1), QStringList{"Descrição"});
+            EXPECT_TRUE(d.DBGrid1->isColumnHidden(d.Query.findField(QStringLiteral("ROWID"))->index()));
             EXPECT_EQ(visiveis(*d.DBGrid1, 1).first(), QStringLiteral("CIMENTO")) << "initial order";
             d.B_OK->click();
         },
@@ -240,8 +302,16 @@ TEST_P(Dialogos, Dialogo5EscondeRowidEDevolveOComColuna1)
             return d.Open(QStringLiteral("SELECT ROWID, Nome \"Descrição\" FROM ORVEK_MAT.Material"), 1, 2, 1,
                           pgWordSearch, QStringLiteral("Descrição"));
         });
-    EXPECT_FALSE(rowid.isNull());
-    EXPECT_FALSE(rowid.toString().isEmpty());
+    ASSERT_FALSE(rowid.isNull());
+    // The value is the accepted row's address: it finds that row again.
+    dbe::Query linha;
+    linha.setLines(
+        {QStringLiteral("SELECT Nome FROM ORVEK_MAT.Material WHERE ROWID = '%1'").arg(rowid.toString())});
+    linha.open();
+    ASSERT_FALSE(linha.eof());
+    EXPECT_EQ(linha.field(0).asString(), QStringLiteral("CIMENTO"));
+    linha.next();
+    EXPECT_TRUE(linha.eof());
 }
 
 TEST_P(Dialogos, Dialogo5UmaLinhaAceitaDuasFicamNaPrimeira)
@@ -276,6 +346,11 @@ TEST_P(Dialogos, AlmoxarifadoAbreNoCodigoContendoSoAtivosEInativosEmVermelho)
     const std::optional<QStringList> lista = responde(
         d,
         [&] {
+            EXPECT_EQ(d.Query.lines(),
+                      (QStringList{"SELECT T.*  FROM (", kAlmoxarifado, ") T ", "/* Clausula WHERE */",
+                                   "WHERE Upper(\"Código\") LIKE '%%' ", "/* Clausula ORDER BY */",
+                                   " AND ATIVO = 1 "}))
+                << "the statement of the first search";
             EXPECT_FALSE(d.pnlAtivo->isHidden());
             EXPECT_TRUE(d.pnlMultiplasSelecao->isHidden());
             EXPECT_EQ(entradas(d.ComboBox1), (QStringList{"Descrição", "Código"}));
@@ -366,6 +441,34 @@ TEST_P(Dialogos, MultiplaMarcasSomemNaNovaPesquisaEVoltamNaOrdemDoServidor)
     EXPECT_EQ(*uma, QStringList{"2"});
 }
 
+// Each search of the multi-choice dialog runs its statement once, already filtered.
+TEST_P(Dialogos, MultiplaUmaExecucaoPorPesquisaEColunasDaMarca)
+{
+    struct Contada : TF_PesquisaGlobal5Report {
+        int aberturas = 0;
+        void QueryAfterOpen() override { ++aberturas; }
+    } d;
+    d.parametrosPesquisa.Sql =
+        QStringLiteral("SELECT 0 SEL, Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" "
+                       "FROM ORVEK_MAT.Almoxarifado");
+    d.parametrosPesquisa.ResultField = 2;
+    d.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    responde(
+        d,
+        [&] {
+            EXPECT_EQ(d.cxGrid1->columnWidth(TF_PesquisaGlobal5Report::grdColunSelecionado), 41);
+            EXPECT_GE(d.cxGrid1->columnWidth(1), 50);
+            d.aberturas = 0;
+            d.Word_Search->setText(QStringLiteral("obra"));
+            d.ComboBox1->setCurrentText(QStringLiteral("Descrição"));
+            d.Pesquisar1->trigger();
+            EXPECT_EQ(d.aberturas, 1);
+            EXPECT_EQ(d.cxGrid1->model()->rowCount(), 2);
+            d.B_Cancela->click();
+        },
+        [&] { return d.Open(); });
+}
+
 TEST_P(Dialogos, CancelaNaoDaListaERestauraOsParametros)
 {
     TF_PesquisaGlobal5Report d;
@@ -409,7 +512,13 @@ TEST_P(Dialogos, UmaLinhaNaAberturaNaoFechaEColunaNarrativoFalhaNoServidor)
             d.B_Cancela->click();
         },
         [&] { return d.Open(); });
-    EXPECT_EQ(erros.size(), 1) << "the condition on ATIVO is refused by the server";
+    // The server's own words, the line of the condition shown by PostgreSQL.
+    EXPECT_EQ(erros, QStringList{QLatin1String(GetParam()) == QLatin1String("sqlite")
+                                     ? QStringLiteral("no such column: ATIVO")
+                                     : QStringLiteral("ERROR:  column \"ativo\" does not exist\n"
+                                                      "LINE 7:  AND ATIVO = 1 \n"
+                                                      "             ^")})
+        << "the condition on ATIVO is refused by the server";
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_P(JanelaPesquisa, AlmoxarifadoPelaListaDeAtivos)
             lista->B_OK->click();
         });
     EXPECT_EQ(janela->Edit_Almoxarifado->value(), 3);
-    EXPECT_EQ(erros.size(), 1);
+    EXPECT_EQ(erros, QStringList{QStringLiteral("'' não é um valor numérico válido")});
 }
 
 }  // namespace

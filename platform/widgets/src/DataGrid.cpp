@@ -3,6 +3,11 @@
 #include "widgets/QueryModel.h"
 
 #include <QHeaderView>
+#include <QStyle>
+
+#include <QHelpEvent>
+#include <QToolTip>
+#include <algorithm>
 
 namespace widgets {
 
@@ -20,7 +25,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
         if (!isSortingEnabled())
             emit titleClicked(column);
     });
-    setAutoFit(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_)
+            userResized_ = true;
+    });
 }
 
 int DataGrid::fieldCount() const
@@ -65,10 +75,78 @@ void DataGrid::setCurrentRecord(int record)
 void DataGrid::setAutoFit(bool on)
 {
     autoFit_ = on;
-    horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(false);
-    if (!on)
-        resizeColumnsToContents();
+    fitColumns();
+}
+
+void DataGrid::setFixedColumnWidth(int column, int width)
+{
+    fixedWidths_.insert(column, width);
+    fitColumns();
+}
+
+void DataGrid::setMinimumColumnWidth(int column, int width)
+{
+    minimumWidths_.insert(column, width);
+    fitColumns();
+}
+
+int DataGrid::contentsWidth(int column) const
+{
+    if (const int fixed = fixedWidths_.value(column); fixed > 0)
+        return fixed;
+    return std::max({sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column),
+                     minimumWidths_.value(column)});
+}
+
+void DataGrid::fitColumns()
+{
+    if (!model())
+        return;
+    fitting_ = true;
+    int total = 0;
+    int widest = -1;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int width = contentsWidth(column);
+        setColumnWidth(column, width);
+        total += width;
+        if (fixedWidths_.value(column) <= 0 && (widest < 0 || width > columnWidth(widest)))
+            widest = column;
+    }
+    if (autoFit_ && widest >= 0) {
+        const int floor = std::max(horizontalHeader()->sectionSizeHint(widest), minimumWidths_.value(widest));
+        setColumnWidth(widest, std::max(floor, columnWidth(widest) + viewport()->width() - total));
+    }
+    fitting_ = false;
+    userResized_ = false;
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // The user's own widths stay until the rows change.
+    if (autoFit_ && !userResized_)
+        fitColumns();
+}
+
+bool DataGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = visualRect(index);
+    // The delegate leaves a margin on each side of the text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (index.isValid() && fontMetrics().horizontalAdvance(text) > cell.width() - 2 * margin) {
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void DataGrid::setClientSort(bool on)
@@ -90,8 +168,7 @@ void DataGrid::setSelectionColours(const QColor& text, const QColor& background)
 
 void DataGrid::rowsReloaded()
 {
-    if (!autoFit_)
-        resizeColumnsToContents();
+    fitColumns();
     if (model() && model()->rowCount() > 0) {
         int first = 0;
         while (first < model()->columnCount() && isColumnHidden(first))

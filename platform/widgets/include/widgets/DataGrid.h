@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QTableView>
 
 class QColor;
@@ -12,6 +13,8 @@ class QueryModel;
 // with the column cursor of a data-aware grid: the selected column index and the number
 // of fields (columns). A click on a column title is reported by titleClicked; with the
 // grid's own sorting on, it sorts the rows instead (ascending, then descending).
+// Columns take the width of their contents and the user may drag their dividers; a cell
+// too narrow for its text shows the whole text as its tooltip.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -29,8 +32,13 @@ public:
     void setCurrentRecord(int record);
     QueryModel* queryModel() const;
 
-    // Columns share the grid's width (on) or take the width of their contents (off).
+    // On: the columns fit within the grid's width, the widest taking what is left over
+    // (or giving up what is missing). Off: each keeps the width of its contents.
     void setAutoFit(bool on);
+    // A column the fitting keeps at this width (0: none).
+    void setFixedColumnWidth(int column, int width);
+    // A column the fitting never makes narrower than this.
+    void setMinimumColumnWidth(int column, int width);
     // Sorting by title clicks on the client, the query untouched.
     void setClientSort(bool on);
     // Text and background of the selected row, whether or not the grid has the focus.
@@ -41,8 +49,19 @@ public:
 signals:
     void titleClicked(int column);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    void fitColumns();
+    int contentsWidth(int column) const;
+
     bool autoFit_ = true;
+    bool fitting_ = false;
+    bool userResized_ = false;  // a divider dragged since the last fitting
+    QHash<int, int> fixedWidths_;
+    QHash<int, int> minimumWidths_;
 };
 
 }  // namespace widgets
