@@ -50,6 +50,11 @@ private:
         const bool ok = core::Application::instance().guard(control_, handler_);
         if (!ok) {
             ++exitFailures;
+            // The message box took the activation with it; the window gets it back, so
+            // the focus frame shows and the keys reach the control again.
+            QWidget* window = control_->window();
+            if (!window->isActiveWindow())
+                window->activateWindow();
             control_->setFocus(Qt::OtherFocusReason);
         }
         exitRunning = false;
@@ -73,7 +78,8 @@ bool leaveActiveControl(QWidget* window)
         return true;
     const int failuresBefore = exitFailures;
     focused->clearFocus();
-    return exitFailures == failuresBefore;
+    // A control that refuses to be left by itself (a date edit) takes the focus back.
+    return exitFailures == failuresBefore && window->focusWidget() != focused;
 }
 
 }  // namespace forms

@@ -18,8 +18,8 @@ namespace forms {
 void onExit(QWidget* control, std::function<void()> handler);
 
 // Takes the focus from the window's focused control, leaving no control focused, so the
-// control's exit handler runs. False when that handler failed: the focus is then back
-// on the control.
+// control's exit handler runs. False when that handler failed or the control took the
+// focus back: the focus is then back on the control.
 bool leaveActiveControl(QWidget* window);
 
 }  // namespace forms

@@ -8,11 +8,16 @@
 
 #include "widgets/CodeEdit.h"
 #include "widgets/DateEdit.h"
+#include "widgets/MessageBox.h"
+
+#include "ModalHelper.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
@@ -79,6 +84,60 @@ TEST_P(Janela, CodigoInexistenteMostraMensagemDevolveOFocoENaoImprime)
         EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
         digita(campo, QString());
     }
+}
+
+// With the real message box: once it is closed the window is active again with the focus
+// in the field, and the field then left empty runs its exit handler as usual.
+TEST_P(Janela, DepoisDaCaixaDeCodigoInvalidoOFocoVoltaAoCampo)
+{
+    struct Caso {
+        widgets::CodeEdit* TF_Relatorio_Movimentacao::*campo;
+        QLabel* TF_Relatorio_Movimentacao::*label;
+        const char* codigo;
+    } const casos[] = {
+        {&TF_Relatorio_Movimentacao::Edit_Material, &TF_Relatorio_Movimentacao::Label_Material, "999"},
+        {&TF_Relatorio_Movimentacao::Edit_Familia, &TF_Relatorio_Movimentacao::Label_Familia, "99"},
+    };
+    widgets::setMessageHook({});
+    for (const Caso& c : casos) {
+        widgets::CodeEdit* campo = janela.get()->*c.campo;
+        SCOPED_TRACE(campo->objectName().toStdString());
+        QString texto;
+        support::ModalHelper fecha(
+            [&texto](QWidget* caixa) {
+                texto = static_cast<QMessageBox*>(caixa)->text();
+                QTest::keyClick(caixa, Qt::Key_Return);
+            },
+            support::ModalHelper::ofClass("QMessageBox"));
+        digita(campo, QString::fromLatin1(c.codigo));
+        ASSERT_TRUE(fecha.fired());
+        EXPECT_FALSE(texto.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return campo->hasFocus(); }));
+        EXPECT_EQ(QApplication::activeWindow(), janela.get()) << "the window is active again";
+
+        digita(campo, QString());
+        EXPECT_EQ((janela.get()->*c.label)->text(), QStringLiteral("< todos >"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+}
+
+// An impossible date typed in the period is refused where it is typed; Print does not run
+// on the old date.
+TEST_P(Janela, DataInvalidaNoPeriodoDizENaoImprime)
+{
+    janela->Edit_Data_Inicial->setFocus();
+    janela->Edit_Data_Inicial->selectAll();
+    QTest::keyClick(janela->Edit_Data_Inicial, Qt::Key_Delete);
+    QTest::keyClicks(janela->Edit_Data_Inicial, QStringLiteral("31022025"));
+    QTest::keyClick(janela->Edit_Data_Inicial, Qt::Key_Tab);
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("Data inválida")});
+    EXPECT_TRUE(janela->Edit_Data_Inicial->hasFocus());
+
+    janela->B_Imprime->click();
+    EXPECT_EQ(mensagens, QStringList(2, QStringLiteral("Data inválida")));
+    EXPECT_TRUE(janela->Edit_Data_Inicial->hasFocus());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(janela->Edit_Data_Inicial->date(), core::DateTime::fromDate(2024, 1, 1));
 }
 
 TEST_P(Janela, FamiliaLiberaGruposEMaterialFixaAFamilia)
@@ -210,6 +269,7 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
     };
     size_t proximo = 0;
     bool pedindo = false;
+    QStringList sugeridos;
     QTimer espera;
     QObject::connect(&espera, &QTimer::timeout, [&] {
         auto* previa = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
@@ -222,6 +282,7 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
         if (proximo < pedidos.size()) {
             pedindo = true;
             previa->RespondeArquivo = [&](QFileDialog& dialogo) {
+                sugeridos << QFileInfo(dialogo.selectedFiles().value(0)).fileName();
                 dialogo.selectNameFilter(dialogo.nameFilters().at(pedidos[proximo].tipo));
                 dialogo.selectFile(pedidos[proximo].nome);
                 ++proximo;
@@ -250,6 +311,8 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
                                           "Almo"));
     }
     EXPECT_TRUE(textoDoPdf(pedidos[0].gravado).contains(QStringLiteral("PARAFUSO")));
+    EXPECT_EQ(sugeridos.value(0), QStringLiteral("movimentacao-2024-01-01-a-2024-01-31.pdf"))
+        << "the report and its period";
     EXPECT_FALSE(janela->Q_Relatorio.active());
 }
 

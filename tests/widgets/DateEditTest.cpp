@@ -1,5 +1,9 @@
 #include "widgets/DateEdit.h"
 #include "EditInWindow.h"
+#include "widgets/MessageBox.h"
+
+#include <QAction>
+#include <QCalendarWidget>
 
 #include <QTest>
 
@@ -48,7 +52,8 @@ TEST_F(DateEditTest, TypingIntoTheBlankMaskStartsAtTheFirstDigitHoweverTheFocusC
             next->setFocus();
             QTest::keyClick(next, Qt::Key_Backtab);
         },
-        [&] { QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 3, edit->height() / 2)); },
+        // Past the text, short of the calendar button at the right.
+        [&] { QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 40, edit->height() / 2)); },
         [&] {
             edit->setFocus();
             edit->setCursorPosition(10);
@@ -88,10 +93,6 @@ TEST_F(DateEditTest, TypedDatesAreKeptOnlyWhenComplete)
     } cases[] = {
         {"29022024", core::DateTime::fromDate(2024, 2, 29), "29/02/2024"},
         {"31122025", core::DateTime::fromDate(2025, 12, 31), "31/12/2025"},
-        {"29022023", before, "10/01/2024"},  // no such day: the last value stays
-        {"32012024", before, "10/01/2024"},
-        {"0102", before, "10/01/2024"},    // incomplete
-        {"010220", before, "10/01/2024"},  // two-digit year
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -101,6 +102,77 @@ TEST_F(DateEditTest, TypedDatesAreKeptOnlyWhenComplete)
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(edit->displayText(), QString::fromLatin1(c.shown));
     }
+}
+
+// An impossible or partial date says so and keeps the focus, by Tab, Backtab or a click
+// elsewhere; the value stays the last good one and the typed text stays for correcting.
+TEST_F(DateEditTest, AnInvalidDateSaysSoAndKeepsTheFocus)
+{
+    QStringList messages;
+    widgets::setMessageHook([&messages](widgets::MessageKind, const QString&, const QString& text) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    const auto before = core::DateTime::fromDate(2024, 1, 10);
+    const std::function<void()> leavings[] = {
+        [&] { QTest::keyClick(edit, Qt::Key_Tab); },
+        [&] { QTest::keyClick(edit, Qt::Key_Backtab); },
+        [&] { next->setFocus(Qt::MouseFocusReason); },
+    };
+    for (const char* typed : {"31022025", "29022023", "32012024", "0102", "010220"}) {
+        for (size_t i = 0; i < std::size(leavings); ++i) {
+            SCOPED_TRACE(std::string(typed) + " #" + std::to_string(i));
+            messages.clear();
+            edit->setDate(before);
+            typeIntoBlank(QString::fromLatin1(typed));
+            const QString shown = edit->displayText();
+            leavings[i]();
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Data inválida")});
+            EXPECT_TRUE(edit->hasFocus());
+            EXPECT_EQ(edit->date(), before);
+            EXPECT_EQ(edit->displayText(), shown);
+        }
+    }
+    // Corrected, it is left as usual.
+    messages.clear();
+    typeAndLeave(QStringLiteral("28022025"));
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2025, 2, 28));
+    EXPECT_TRUE(messages.isEmpty());
+    widgets::setMessageHook({});
+}
+
+// The calendar drops down from the button or with Alt+Down; a day clicked or confirmed
+// with Enter becomes the value, and Esc closes it without a change.
+TEST_F(DateEditTest, TheCalendarDropsDownAndSetsTheDay)
+{
+    edit->setDate(core::DateTime::fromDate(2025, 3, 5));
+    edit->setFocus();
+    QAction* button = edit->findChild<QAction*>(QStringLiteral("calendario"));
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    QCalendarWidget* calendar = edit->calendar();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 3, 5));
+    EXPECT_GE(calendar->mapToGlobal(QPoint(0, 0)).y(), edit->mapToGlobal(QPoint(0, edit->height())).y())
+        << "it drops below the field";
+    emit calendar->clicked(QDate(2025, 3, 18));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2025, 3, 18));
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(calendar->isVisible());
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Right);
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2025, 3, 19));
+
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(calendar->isVisible());
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Escape);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(edit->date(), core::DateTime::fromDate(2025, 3, 19));
 }
 
 TEST_F(DateEditTest, ClearingTheTextEmptiesTheValue)
