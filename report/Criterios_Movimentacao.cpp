@@ -6,7 +6,9 @@
 
 namespace {
 
-const QString kTodos = QStringLiteral("< todos >");
+// What the window's name labels show until the user touches a code field: a report from
+// plain criteria gets the header an untouched window gives.
+const QString kTodas = QStringLiteral("< todas >");
 const QString kMaterial = QStringLiteral("ORVEK_MAT.Material");
 
 core::Variant valorDoMaterial(const QString& campo, int codigo)
@@ -69,19 +71,19 @@ QString nomeAlmoxarifado(int codigo)
 
 CabecalhoMovimentacao validaCriterios(CriteriosMovimentacao& c)
 {
-    QString nomeMaterial = kTodos;
+    QString nomeMaterial = kTodas;
     if (c.material != 0) {
         const MaterialDoCodigo material = validaMaterial(c.material);
         nomeMaterial = material.nome;
         c.familia = material.familia;
         c.grupos.clear();
     }
-    QString nomeFamilia = kTodos;
+    QString nomeFamilia = kTodas;
     if (c.familia != 0)
         nomeFamilia = validaFamilia(c.familia);
     else if (!c.grupos.isEmpty())
         throw CriterioInvalido(QStringLiteral("Grupos só podem ser escolhidos com uma família."));
-    const QString nomeAlmox = c.almoxarifado != 0 ? nomeAlmoxarifado(c.almoxarifado) : kTodos;
+    const QString nomeAlmox = c.almoxarifado != 0 ? nomeAlmoxarifado(c.almoxarifado) : kTodas;
     return montaCabecalho(core::dateToStr(c.dataInicial), core::dateToStr(c.dataFinal),
                           codigoComoMostrado(c.material), nomeMaterial, codigoComoMostrado(c.almoxarifado),
                           nomeAlmox, codigoComoMostrado(c.familia), nomeFamilia);

@@ -114,6 +114,9 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
         EXPECT_TRUE(pagina.contains(QStringLiteral("ORVEK - Sistemas Corporativos")));
         EXPECT_TRUE(pagina.contains(figura));
         EXPECT_EQ(pagina.contains(QStringLiteral("Valor Total")), i == n - 1);
+        // No criterion given: the header an untouched criteria window prints.
+        EXPECT_EQ(pagina.count(QStringLiteral("- < todas >")), 3) << pagina.toStdString();
+        EXPECT_EQ(pagina.count(QStringLiteral("- < todos >")), 1) << "the group's";
     }
     // Warehouse and material groups with their rows, summary and totals.
     const QString& primeira = paginas.first();

@@ -314,8 +314,8 @@ TEST_P(Relatorio, TextosDoCabecalhoSeguemOsCriterios)
 
 TEST_P(Relatorio, SemJanelaDaOMesmoPdfQueAJanela)
 {
-    // Criteria typed into the window (each field left, as a user tabs through them) and
-    // the same criteria as a value, run by the report object alone.
+    // Criteria typed into the window (each field given left, as a user does) and the same
+    // criteria as a value, run by the report object alone.
     struct Caso {
         const char* nome;
         int material, almoxarifado, familia;
@@ -330,15 +330,24 @@ TEST_P(Relatorio, SemJanelaDaOMesmoPdfQueAJanela)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        // The fields not given stay untouched, with the design's texts.
         auto janela = novaJanela();
-        janela->Edit_Almoxarifado->setValue(c.almoxarifado);
-        janela->Edit_AlmoxarifadoExit();
-        janela->Edit_Familia->setValue(c.familia);
-        janela->Edit_FamiliaExit();
-        janela->MemoGrupo->setPlainText(c.grupos.join(QLatin1Char('\n')));
-        janela->MemoGrupoExit();
-        janela->Edit_Material->setValue(c.material);
-        janela->Edit_MaterialExit();
+        if (c.almoxarifado != 0) {
+            janela->Edit_Almoxarifado->setValue(c.almoxarifado);
+            janela->Edit_AlmoxarifadoExit();
+        }
+        if (c.familia != 0) {
+            janela->Edit_Familia->setValue(c.familia);
+            janela->Edit_FamiliaExit();
+        }
+        if (!c.grupos.isEmpty()) {
+            janela->MemoGrupo->setPlainText(c.grupos.join(QLatin1Char('\n')));
+            janela->MemoGrupoExit();
+        }
+        if (c.material != 0) {
+            janela->Edit_Material->setValue(c.material);
+            janela->Edit_MaterialExit();
+        }
         const QChar op = QLatin1Char(c.operacao[0]);
         (op == QLatin1Char('T')   ? janela->RB_Todos
          : op == QLatin1Char('E') ? janela->RB_Entradas
