@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QToolButton>
 
 namespace {
@@ -170,7 +172,13 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* sender)
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)
 {
-    reporting::printWithDialog(reporting::generate(Relatorio), this);
+    // The printer is chosen before the pages are laid out: a cancel costs nothing.
+    QPrinter impressora(QPrinter::HighResolution);
+    QPrintDialog dialogo(&impressora, this);
+    dialogo.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    reporting::printDocument(reporting::generate(Relatorio), impressora);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()

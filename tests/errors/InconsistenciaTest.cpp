@@ -13,10 +13,12 @@
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemModel>
+#include <QDialog>
 #include <QHeaderView>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -145,6 +147,30 @@ TEST_P(Inconsistencia, RodapeContaAsLinhasComMilhares)
     TF_ProcessarContabilizacaoInconsistencia janela;
     janela.show();
     EXPECT_EQ(janela.rodape(), QStringLiteral("Total:1.234"));
+}
+
+// "Imprime" asks for the printer before laying out a page, so a cancel lays out nothing.
+TEST_P(Inconsistencia, ImprimeEscolheAImpressoraAntesDeGerar)
+{
+    movimentosInconsistentes();
+    TF_ProcessarContabilizacaoInconsistencia janela;
+    int geracoes = 0;
+    janela.Relatorio.beforePrint = [&geracoes, antes = janela.Relatorio.beforePrint] {
+        ++geracoes;
+        if (antes)
+            antes();
+    };
+    int geracoesNoDialogo = -1;
+    ModalHelper cancela(
+        [&](QWidget* dialogo) {
+            geracoesNoDialogo = geracoes;
+            static_cast<QDialog*>(dialogo)->reject();
+        },
+        ModalHelper::ofClass("QPrintDialog"));
+    janela.B_Imprime->click();
+    ASSERT_TRUE(cancela.fired());
+    EXPECT_EQ(geracoesNoDialogo, 0) << "no page laid out before the printer is chosen";
+    EXPECT_EQ(geracoes, 0) << "a cancel lays out nothing";
 }
 
 // The printed list read back from its PDF.
