@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QByteArray eventosDesde(qsizetype marca)
@@ -83,7 +86,29 @@ TEST_F(Ciclo, ComJanelasNaCargaOsDialogosDePesquisaVemAntesDoDataModule)
     EXPECT_EQ(donos[donos.size() - 2], F_Erro);
     EXPECT_EQ(donos.back(), DataModule_Library);
 
+    // Each variable is already clear while its object is being destroyed, so nothing that
+    // runs during the destruction reaches a half-freed object through it.
+    std::vector<std::pair<QString, bool>> limpas;
+    const auto vigia = [&limpas](auto*& variavel, const char* nome) {
+        QObject::connect(variavel, &QObject::destroyed, [&limpas, nome, &variavel] {
+            limpas.emplace_back(QString::fromLatin1(nome), variavel == nullptr);
+        });
+    };
+    vigia(F_PesquisaGlobal, "F_PesquisaGlobal");
+    vigia(F_PesquisaGlobal2, "F_PesquisaGlobal2");
+    vigia(F_PesquisaGlobal5, "F_PesquisaGlobal5");
+    vigia(F_PesquisaGlobal5Report, "F_PesquisaGlobal5Report");
+    vigia(F_Erro, "F_Erro");
+    vigia(DataModule_Library, "DataModule_Library");
+
     modulo::encerra();
+    const std::vector<std::pair<QString, bool>> esperadas = {{"F_PesquisaGlobal", true},
+                                                             {"F_PesquisaGlobal2", true},
+                                                             {"F_PesquisaGlobal5", true},
+                                                             {"F_PesquisaGlobal5Report", true},
+                                                             {"F_Erro", true},
+                                                             {"DataModule_Library", true}};
+    EXPECT_EQ(limpas, esperadas);
     EXPECT_EQ(F_PesquisaGlobal, nullptr);
     EXPECT_EQ(F_PesquisaGlobal2, nullptr);
     EXPECT_EQ(F_PesquisaGlobal5, nullptr);
