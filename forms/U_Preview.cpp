@@ -1,6 +1,7 @@
 #include "U_Preview.h"
 
 #include "Design.h"
+#include "DialogoSalvar.h"
 #include "NumEdit.h"
 #include "core/Application.h"
 #include "core/Errors.h"
@@ -22,6 +23,7 @@
 #include <QPainterPath>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,6 +116,17 @@ QToolButton* createArrowButton(QWidget* panel, int left, QStyle::StandardPixmap 
     button->setIcon(panel->style()->standardIcon(picture));
     button->setToolTip(hint);
     return button;
+}
+
+// The width of a line edit that shows "999.999" whole in its font.
+int pageBoxWidth(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    const QFontMetrics metrics(edit.font());
+    const QSize text(metrics.horizontalAdvance(QStringLiteral("999.999")) + 8, metrics.height());
+    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &edit).width();
 }
 
 QFrame* createPanel(QWidget* parent, const QRect& geometry, QFrame::Shadow bevel)
@@ -219,7 +232,7 @@ void TF_Preview::createToolBar()
         forms::createSpeedButton(Panel4, QStringLiteral("Salvar &como..."),
                                  QStringLiteral("Salvar o relatório em PDF, planilha ou CSV"), 302, 100);
     B_SalvaComo->setObjectName(QStringLiteral("B_SalvaComo"));
-    B_SalvaComo->setGeometry(302, 0, 100, 50);
+    B_SalvaComo->setGeometry(Panel3->geometry().right() + 7, 0, 100, 50);
     B_SalvaComo->setIconSize(QSize(24, 24));
     B_SalvaComo->setIcon(drawnIcon(drawDisk));
 }
@@ -244,15 +257,20 @@ void TF_Preview::createPageGroup()
     font.setBold(true);
     NumEdit1->setFont(font);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    // Room for six digits with their separator; the group grows by what the box needs.
+    const int extra = std::max(0, pageBoxWidth(*NumEdit1) - NumEdit1->width());
+    NumEdit1->resize(NumEdit1->width() + extra, NumEdit1->height());
+    Panel2->resize(Panel2->width() + extra, Panel2->height());
 
-    SpeedButton5 = createArrowButton(Panel2, 98, QStyle::SP_ArrowRight, QStringLiteral("Próxima página"));
+    SpeedButton5 =
+        createArrowButton(Panel2, 98 + extra, QStyle::SP_ArrowRight, QStringLiteral("Próxima página"));
     SpeedButton6 =
-        createArrowButton(Panel2, 125, QStyle::SP_MediaSkipForward, QStringLiteral("Última página"));
+        createArrowButton(Panel2, 125 + extra, QStyle::SP_MediaSkipForward, QStringLiteral("Última página"));
 }
 
 void TF_Preview::createZoomGroup()
 {
-    Panel3 = createPanel(Panel4, QRect(158, 0, 138, 49), QFrame::Sunken);
+    Panel3 = createPanel(Panel4, QRect(Panel2->geometry().right() + 4, 0, 138, 49), QFrame::Sunken);
     Label3 = createCaption(Panel3, QStringLiteral("Zoom"), QPoint(51, 3));
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
@@ -499,13 +517,7 @@ void TF_Preview::B_SalvaComoClick(QObject*)
         extensoes << e.extensao;
     }
     QFileDialog dialogo(this, QStringLiteral("Salvar como"));
-    dialogo.setAcceptMode(QFileDialog::AcceptSave);
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    dialogo.setNameFilters(filtros);
-    dialogo.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
-    dialogo.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialogo.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
-    dialogo.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    forms::preparaDialogoSalvar(dialogo, filtros, extensoes, NomeSugerido);
     const bool aceito = RespondeArquivo ? RespondeArquivo(dialogo) : dialogo.exec() == QDialog::Accepted;
     if (!aceito || dialogo.selectedFiles().isEmpty())
         return;
@@ -518,6 +530,7 @@ void TF_Preview::B_SalvaComoClick(QObject*)
         arquivo += QLatin1Char('.') + extensao;
     }
     salva(arquivo, extensao);
+    forms::lembraPastaSalva(arquivo);
 }
 
 void TF_Preview::salva(const QString& arquivo, const QString& extensao)

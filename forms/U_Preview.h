@@ -49,6 +49,8 @@ public:
     // Called with the progress box of the pages as they start being made, so the work they
     // wait on (the statement that feeds them) reports there too. None: only the pages do.
     std::function<void(widgets::Progress& andamento)> AcompanhaGeracao;
+    // The name "Salvar como..." suggests, without extension (the chosen type adds it).
+    QString NomeSugerido = QStringLiteral("relatorio");
     // Answers the file dialog in the user's place when set (tests): picks the type and the
     // file in it and says whether it was accepted.
     std::function<bool(QFileDialog& dialogo)> RespondeArquivo;

@@ -182,6 +182,17 @@ QStringList linhasDoMemo(const QPlainTextEdit& memo)
     return texto.split(QLatin1Char('\n'));
 }
 
+// The name a saved report is offered under: the report and its period,
+// "movimentacao-2025-12-01-a-2025-12-31".
+QString nomeDoArquivo(core::DateTime inicio, core::DateTime fim)
+{
+    if (inicio == widgets::DateEdit::emptyDate || fim == widgets::DateEdit::emptyDate)
+        return QStringLiteral("movimentacao");
+    const QString formato = QStringLiteral("yyyy-MM-dd");
+    return QStringLiteral("movimentacao-%1-a-%2")
+        .arg(inicio.date().toString(formato), fim.date().toString(formato));
+}
+
 }  // namespace
 
 TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent) : TF_Print_Form(parent)
@@ -525,6 +536,7 @@ void TF_Relatorio_Movimentacao::visualiza()
     const auto exporta = [this](FormatoSaida formato) {
         return [this, formato](const QString& arquivo) { gravaRelatorio(Relatorio, arquivo, formato); };
     };
+    F_Preview->NomeSugerido = nomeDoArquivo(Edit_Data_Inicial->date(), Edit_Data_Final->date());
     F_Preview->AcompanhaGeracao = [](widgets::Progress& andamento) { andamento.watch(conexaoDoRelatorio()); };
     F_Preview->Exportacoes = {
         {QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},

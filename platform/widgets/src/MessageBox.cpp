@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace widgets {
@@ -105,6 +107,23 @@ void setBeepHook(std::function<void()> hook)
     beepHook() = std::move(hook);
 }
 
+// What Qt 6 asks under contexts Qt 5's catalogue does not know.
+class OwnCatalogue : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const QHash<QByteArray, QString> texts{
+            {"QAbstractFileIconProvider|Folder", QStringLiteral("Pasta")},
+            {"QAbstractFileIconProvider|Drive", QStringLiteral("Unidade")},
+            {"QAbstractFileIconProvider|File", QStringLiteral("Arquivo")},
+        };
+        return texts.value(QByteArray(context) + '|' + source);
+    }
+    bool isEmpty() const override { return false; }
+};
+
 bool installQtTranslations()
 {
     QCoreApplication* application = QCoreApplication::instance();
@@ -113,6 +132,10 @@ bool installQtTranslations()
     const QString name = QStringLiteral("qtbase_pt_BR");
     if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
         return true;
+    // Month and weekday names, sizes and file kinds of Qt's dialogs and calendars follow
+    // the default locale.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCoreApplication::installTranslator(new OwnCatalogue(application));
     auto* translator = new QTranslator(application);
     translator->setObjectName(name);
     for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),

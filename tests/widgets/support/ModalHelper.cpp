@@ -1,6 +1,8 @@
 #include "ModalHelper.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 namespace support {
@@ -10,17 +12,23 @@ int argc = 1;
 char programName[] = "orvek-tests";
 char* argv[] = {programName, nullptr};
 QApplication* application = nullptr;
+QTemporaryDir* userState = nullptr;
 }  // namespace
 
 void QtApplication::SetUp()
 {
     application = new QApplication(argc, argv);
+    // What the windows remember for the user stays out of the real home.
+    userState = new QTemporaryDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userState->path());
 }
 
 void QtApplication::TearDown()
 {
     delete application;
     application = nullptr;
+    delete userState;
+    userState = nullptr;
 }
 
 ModalHelper::ModalHelper(Action action, Match match) : action_(std::move(action)), match_(std::move(match))

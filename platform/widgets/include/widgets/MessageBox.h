@@ -35,8 +35,10 @@ void setBeepHook(std::function<void()> hook);
 
 // Qt's own texts (box buttons, print and file dialogs, edit menus) in Brazilian
 // Portuguese, for the running application; once per application, later calls do nothing.
-// Debian ships no Qt 6 catalogue: Qt 5's qtbase catalogue serves the same dialogs. False
-// when no catalogue is found (the texts stay in English).
+// Debian ships no Qt 6 catalogue: Qt 5's qtbase catalogue serves the same dialogs, and a
+// few texts of our own fill what Qt 6 asks under new names. The default locale becomes
+// Brazilian Portuguese (month names, file kinds). False when no catalogue is found (the
+// texts stay in English).
 bool installQtTranslations();
 
 // Plain text on the system clipboard.
