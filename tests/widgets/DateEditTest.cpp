@@ -133,6 +133,15 @@ TEST_F(DateEditTest, AnInvalidDateSaysSoAndKeepsTheFocus)
             EXPECT_EQ(edit->displayText(), shown);
         }
     }
+    // Closing the window is no leaving to be checked.
+    messages.clear();
+    window.close();
+    EXPECT_TRUE(messages.isEmpty());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
     // Corrected, it is left as usual.
     messages.clear();
     typeAndLeave(QStringLiteral("28022025"));
