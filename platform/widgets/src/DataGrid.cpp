@@ -98,17 +98,24 @@ int DataGrid::contentsWidth(int column) const
                      minimumWidths_.value(column)});
 }
 
-void DataGrid::fitColumns()
+void DataGrid::fitColumns(bool measure)
 {
     if (!model())
         return;
+    // Measuring reads up to a thousand rows a column: done when the rows change, not at
+    // every step of a window being resized.
+    if (measure || measured_.size() != model()->columnCount()) {
+        measured_.resize(model()->columnCount());
+        for (int column = 0; column < model()->columnCount(); ++column)
+            measured_[column] = isColumnHidden(column) ? 0 : contentsWidth(column);
+    }
     fitting_ = true;
     int total = 0;
     int widest = -1;
     for (int column = 0; column < model()->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
-        const int width = contentsWidth(column);
+        const int width = measured_[column] > 0 ? measured_[column] : contentsWidth(column);
         setColumnWidth(column, width);
         total += width;
         if (fixedWidths_.value(column) <= 0 && (widest < 0 || width > columnWidth(widest)))
@@ -127,7 +134,7 @@ void DataGrid::resizeEvent(QResizeEvent* event)
     QTableView::resizeEvent(event);
     // The user's own widths stay until the rows change.
     if (autoFit_ && !userResized_)
-        fitColumns();
+        fitColumns(false);
 }
 
 bool DataGrid::viewportEvent(QEvent* event)

@@ -54,7 +54,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    void fitColumns();
+    // measure: take the columns' contents again; else their last measures.
+    void fitColumns(bool measure = true);
     int contentsWidth(int column) const;
 
     bool autoFit_ = true;
@@ -62,6 +63,7 @@ private:
     bool userResized_ = false;  // a divider dragged since the last fitting
     QHash<int, int> fixedWidths_;
     QHash<int, int> minimumWidths_;
+    QList<int> measured_;  // the contents' widths at the last measuring
 };
 
 }  // namespace widgets
