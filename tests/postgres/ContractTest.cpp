@@ -719,9 +719,12 @@ TEST(PostgresRole, ThePasswordNeverReachesTheServerLog)
                     HasSubstr("role not enabled"))
             << name;
     }
-    EXPECT_THAT(
-        s.error(QStringLiteral("SELECT set_role('ORVEK_USER', '%1') + 1").arg(password)).toStdString(),
-        HasSubstr("role not enabled"));
+    for (const char* shape :
+         {"SELECT set_role('ORVEK_USER', '%1') + 1", "SELECT \"set_role\"('ORVEK_USER', '%1')",
+          "SELECT public.set_role('ORVEK_USER', '%1')"})
+        EXPECT_THAT(s.error(QString::fromLatin1(shape).arg(password)).toStdString(),
+                    HasSubstr("role not enabled"))
+            << shape;
     EXPECT_THAT(
         s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)}).toStdString(),
         HasSubstr("invalid password"));

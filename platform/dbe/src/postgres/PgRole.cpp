@@ -22,12 +22,19 @@ QString unquote(QStringView token)
     return token.mid(1, token.size() - 2).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
+// The name as a word or quoted: a text naming it in any form is never sent, since the
+// server would log it with whatever password it carries.
 bool namesSetRole(const QString& sql, const std::vector<dialect::Token>& tokens)
 {
-    for (const dialect::Token& t : tokens)
-        if (t.kind == TokenKind::Word
-            && QStringView(sql).mid(t.start, t.length).compare(u"set_role", Qt::CaseInsensitive) == 0)
+    for (const dialect::Token& t : tokens) {
+        QStringView name = QStringView(sql).mid(t.start, t.length);
+        if (t.kind == TokenKind::QuotedIdent)
+            name = name.mid(1, name.size() - 2);
+        else if (t.kind != TokenKind::Word)
+            continue;
+        if (name.compare(u"set_role", Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 
