@@ -91,13 +91,14 @@ int usuario(const Banco& banco, const QStringList& args)
 int executa(const QString& comando, const Banco& banco, const QStringList& args, const QString& login)
 {
     if (comando == QLatin1String("instala")) {
-        if (banco.sqlite)
-            orvek::server::installSqlite(banco.local);
-        else
-            orvek::server::installPostgres(banco.local, login);
-        diz(QStringLiteral(
-            "Lado servidor instalado. Defina a senha da função de acesso com: orvek-admin papel "
-            "BANCO"));
+        const bool novo = banco.sqlite ? orvek::server::installSqlite(banco.local)
+                                       : orvek::server::installPostgres(banco.local, login);
+        diz(novo
+                ? QStringLiteral(
+                    "Lado servidor instalado. Defina a senha da função de acesso com: orvek-admin "
+                    "papel BANCO")
+                : QStringLiteral("O lado servidor já estava instalado; os direitos da função de acesso foram "
+                                 "conferidos."));
         return kFeito;
     }
     if (comando == QLatin1String("atualiza")) {

@@ -134,7 +134,7 @@ bool ehUsuario(const Conexao& c, const QString& user)
 
 }  // namespace
 
-void installPostgres(const QString& conninfo, const QString& roleLogin)
+bool installPostgres(const QString& conninfo, const QString& roleLogin)
 {
     const Conexao c(conninfo);
     const EstadoBanco estado = c.estado();
@@ -152,6 +152,7 @@ void installPostgres(const QString& conninfo, const QString& roleLogin)
     }
     instalaPapel(c, roleLogin);
     c.exec("COMMIT");
+    return estado.conteudo == Conteudo::Vazio;
 }
 
 int upgradePostgres(const QString& conninfo)

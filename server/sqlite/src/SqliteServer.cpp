@@ -136,7 +136,7 @@ void createSqliteDatabase(const QString& path, const QString& rolePassword)
     }
 }
 
-void installSqlite(const QString& path)
+bool installSqlite(const QString& path)
 {
     if (!QFile::exists(path)) {
         QFile file(path);
@@ -152,12 +152,13 @@ void installSqlite(const QString& path)
                 .arg(path));
     if (estado.conteudo == Conteudo::Sistema) {
         exigeVersaoAtual(estado, path, QStringLiteral("sqlite:") + path);
-        return;
+        return false;
     }
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("BEGIN IMMEDIATE");
     db.install();
     db.exec("COMMIT");
+    return true;
 }
 
 int upgradeSqlite(const QString& path)

@@ -16,8 +16,9 @@ inline const QString kLoginPapelPadrao = QStringLiteral("orvek_user");
 // Puts the server side into an empty database: schemas, tables, functions, the role's
 // login (created without a password when missing) and its rights. On a database that
 // holds the current version it only gives the rights again; an older one is left to
-// upgradePostgres. One transaction.
-void installPostgres(const QString& conninfo, const QString& roleLogin = kLoginPapelPadrao);
+// upgradePostgres. One transaction. True when it installed, false when it found the
+// server side there.
+bool installPostgres(const QString& conninfo, const QString& roleLogin = kLoginPapelPadrao);
 
 // Brings an earlier server side up to the current version in one transaction, keeping
 // every row. Returns the version it found. Logins that were members of the role before

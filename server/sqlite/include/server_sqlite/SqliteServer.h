@@ -21,8 +21,8 @@ void createSqliteDatabase(const QString& path, const QString& rolePassword);
 // core::DatabaseError with SQLite's message, or core::Error with what to do.
 
 // Puts the server side into a new or empty file, without the role password (papel sets
-// it); on a file that holds the current version it does nothing.
-void installSqlite(const QString& path);
+// it); on a file that holds the current version it does nothing and returns false.
+bool installSqlite(const QString& path);
 // Brings an earlier server side up to the current version in one transaction, keeping
 // every row; returns the version it found.
 int upgradeSqlite(const QString& path);
