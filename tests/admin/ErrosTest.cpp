@@ -72,9 +72,9 @@ TEST_F(Erros, EachSqliteFailureSaysWhatToDo)
         QString frase;
     } casos[] = {
         {vazio, QString::fromLatin1(kSenhaPapel),
-         QStringLiteral("O banco de dados %1 não é um banco de dados deste sistema.").arg(vazio)},
+         QStringLiteral("O arquivo %1 não é um banco de dados deste sistema.").arg(vazio)},
         {outro, QString::fromLatin1(kSenhaPapel),
-         QStringLiteral("O banco de dados %1 não é um banco de dados deste sistema.").arg(outro)},
+         QStringLiteral("O arquivo %1 não é um banco de dados deste sistema.").arg(outro)},
         {lixo, QString::fromLatin1(kSenhaPapel),
          QStringLiteral("O arquivo %1 não é um banco de dados.").arg(lixo)},
         {pastaComoBanco, QString::fromLatin1(kSenhaPapel),

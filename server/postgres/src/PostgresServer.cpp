@@ -124,7 +124,7 @@ QString loginDoPapel(const Conexao& c)
 
 void exigeAtual(const Conexao& c)
 {
-    exigeVersaoAtual(c.estado(), c.nome(), QStringLiteral("postgresql:CONEXAO"));
+    exigeVersaoPostgres(c.estado(), c.nome());
 }
 
 bool ehUsuario(const Conexao& c, const QString& user)

@@ -151,7 +151,7 @@ bool installSqlite(const QString& path)
             QStringLiteral("O arquivo %1 não está vazio e não é deste sistema: instale num arquivo novo.")
                 .arg(path));
     if (estado.conteudo == Conteudo::Sistema) {
-        exigeVersaoAtual(estado, path, QStringLiteral("sqlite:") + path);
+        exigeVersaoSqlite(estado, path);
         return false;
     }
     db.exec("PRAGMA journal_mode = WAL");
@@ -167,7 +167,7 @@ int upgradeSqlite(const QString& path)
     db.exec("BEGIN IMMEDIATE");
     const EstadoBanco estado = db.estado();
     if (estado.conteudo != Conteudo::Sistema || estado.versao >= kVersaoServidor) {
-        exigeVersaoAtual(estado, path, QStringLiteral("sqlite:") + path);
+        exigeVersaoSqlite(estado, path);
         return estado.versao;
     }
     if (estado.versao < 2)
@@ -180,7 +180,7 @@ int upgradeSqlite(const QString& path)
 void setSqliteRolePassword(const QString& path, const QString& password)
 {
     Database db(path);
-    exigeVersaoAtual(db.estado(), path, QStringLiteral("sqlite:") + path);
+    exigeVersaoSqlite(db.estado(), path);
     db.setRole(password);
 }
 
@@ -192,7 +192,7 @@ QStringList checkSqlite(const QString& path)
         return {QStringLiteral("O arquivo %1 está danificado (%2): restaure a cópia de segurança.")
                     .arg(path, integrity)};
     try {
-        exigeVersaoAtual(db.estado(), path, QStringLiteral("sqlite:") + path);
+        exigeVersaoSqlite(db.estado(), path);
     } catch (const core::Error& e) {
         return {e.message()};
     }

@@ -52,14 +52,16 @@ EstadoBanco estadoSqlite(const Consulta& consulta)
     return {Conteudo::Sistema, verificaData ? 2 : 1};
 }
 
-void exigeVersaoAtual(const EstadoBanco& estado, const QString& nome, const QString& comando)
+namespace {
+
+// nome: how the sentence names the database ("O arquivo X"); comando: how orvek-admin reaches it.
+void exigeVersao(const EstadoBanco& estado, const QString& nome, const QString& comando)
 {
     if (estado.conteudo != Conteudo::Sistema)
-        throw core::Error(
-            QStringLiteral("O banco de dados %1 não é um banco de dados deste sistema.").arg(nome));
+        throw core::Error(QStringLiteral("%1 não é um banco de dados deste sistema.").arg(nome));
     if (estado.versao < kVersaoServidor)
         throw core::Error(
-            QStringLiteral("O banco de dados %1 está na versão %2 do servidor e este programa precisa "
+            QStringLiteral("%1 está na versão %2 do servidor e este programa precisa "
                            "da versão %3. Peça ao administrador que o atualize com: orvek-admin "
                            "atualiza %4")
                 .arg(nome)
@@ -67,12 +69,23 @@ void exigeVersaoAtual(const EstadoBanco& estado, const QString& nome, const QStr
                 .arg(kVersaoServidor)
                 .arg(comando));
     if (estado.versao > kVersaoServidor)
-        throw core::Error(
-            QStringLiteral("O banco de dados %1 está na versão %2 do servidor, mais nova que a deste "
-                           "programa (%3). Use a versão do programa que acompanha o banco.")
-                .arg(nome)
-                .arg(estado.versao)
-                .arg(kVersaoServidor));
+        throw core::Error(QStringLiteral("%1 está na versão %2 do servidor, mais nova que a deste "
+                                         "programa (%3). Use a versão do programa que acompanha o banco.")
+                              .arg(nome)
+                              .arg(estado.versao)
+                              .arg(kVersaoServidor));
+}
+
+}  // namespace
+
+void exigeVersaoSqlite(const EstadoBanco& estado, const QString& arquivo)
+{
+    exigeVersao(estado, QStringLiteral("O arquivo ") + arquivo, QStringLiteral("sqlite:") + arquivo);
+}
+
+void exigeVersaoPostgres(const EstadoBanco& estado, const QString& banco)
+{
+    exigeVersao(estado, QStringLiteral("O banco de dados ") + banco, QStringLiteral("postgresql:CONEXAO"));
 }
 
 void exigeVersaoAtual(dbe::Connection& conexao)
@@ -88,11 +101,10 @@ void exigeVersaoAtual(dbe::Connection& conexao)
     if (conexao.dialect() == dbe::Dialect::SQLite) {
         const QString arquivo =
             consulta(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")).toString();
-        exigeVersaoAtual(estadoSqlite(consulta), arquivo, QStringLiteral("sqlite:") + arquivo);
+        exigeVersaoSqlite(estadoSqlite(consulta), arquivo);
     } else {
-        exigeVersaoAtual(estadoPostgres(consulta),
-                         consulta(QStringLiteral("SELECT current_database()")).toString(),
-                         QStringLiteral("postgresql:CONEXAO"));
+        exigeVersaoPostgres(estadoPostgres(consulta),
+                            consulta(QStringLiteral("SELECT current_database()")).toString());
     }
 }
 

@@ -36,11 +36,11 @@ using Consulta = std::function<QVariant(const QString& sql)>;
 EstadoBanco estadoPostgres(const Consulta& consulta);
 EstadoBanco estadoSqlite(const Consulta& consulta);
 
-// Raises core::Error with what to do unless the database holds the server side of
-// kVersaoServidor: an older one names the upgrade command, a newer one is refused.
-// nome: the file, or the PostgreSQL database's name; comando: how the administrator's
-// program reaches it ("sqlite:ARQUIVO" or "postgresql:CONEXAO").
-void exigeVersaoAtual(const EstadoBanco& estado, const QString& nome, const QString& comando);
+// Raise core::Error with what to do unless the file, or the PostgreSQL database named,
+// holds the server side of kVersaoServidor: an older one names the upgrade command, a
+// newer one is refused.
+void exigeVersaoSqlite(const EstadoBanco& estado, const QString& arquivo);
+void exigeVersaoPostgres(const EstadoBanco& estado, const QString& banco);
 
 // The same for a connection of the engine, as a program opens it: raises core::Error with
 // what to do unless the database holds the current version.
