@@ -107,10 +107,12 @@ TEST_F(Erros, EachSqliteFailureSaysWhatToDo)
 // runs the program as an unprivileged user, since root may write any file.
 TEST_F(Erros, AReadOnlyFileIsReadAndLeavesNothingBesideIt)
 {
-    if (QProcess::execute(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"),
-                                                      QStringLiteral("--"), QStringLiteral("true")})
+    // Skipped where the build tree is closed to other users (a home folder).
+    if (QProcess::execute(QStringLiteral("runuser"),
+                          {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                           QStringLiteral(ORVEK_REPORT_PROGRAM), QStringLiteral("--help")})
         != 0)
-        GTEST_SKIP() << "cannot run a program as nobody here";
+        GTEST_SKIP() << "nobody cannot run orvek-report here";
     QTemporaryDir somenteLeitura;
     const QString banco = somenteLeitura.filePath(QStringLiteral("estoque.db"));
     ASSERT_TRUE(QFile::copy(bom, banco));
