@@ -244,6 +244,22 @@ TEST_P(Atualizacao, SqliteKeepsEveryRowAndTheReport)
     ASSERT_EQ(r.status, 0) << r.erro.toStdString();
     EXPECT_EQ(diferencas(antes, linhasSqlite(antigoArquivo)), "");
     EXPECT_EQ(orvek::server::checkSqlite(antigoArquivo), QStringList());
+    {
+        // A movement with a time of day is refused from now on, as on a new file.
+        sqlite3* db = nullptr;
+        sqlite3_open(antigoArquivo.toUtf8().constData(), &db);
+        const int rc =
+            sqlite3_exec(db,
+                         "INSERT INTO orvek_mat__conta_corrente_estoque (sequencial_material,"
+                         " codigo_empresa, codigo_material, codigo_almoxarifado, data_saldo, operacao,"
+                         " especie, quantidade) VALUES (999999, 1, 1, 1, '2024-01-05 10:00:00', 'E',"
+                         " 'AJE', 1)",
+                         nullptr, nullptr, nullptr);
+        EXPECT_NE(rc, SQLITE_OK);
+        EXPECT_TRUE(QString::fromUtf8(sqlite3_errmsg(db)).contains(QLatin1String("cce_data_sem_hora")))
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
     EXPECT_EQ(roda(QStringLiteral(ORVEK_ADMIN_PROGRAM), {QStringLiteral("atualiza"), alvo}, {}).status, 0)
         << "a second upgrade finds nothing to do";
 
