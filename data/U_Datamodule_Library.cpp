@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Settings.h"
 #include "dbe/Query.h"
+#include "server_versao/VersaoServidor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +84,8 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
 
 void TDataModule_Library::Database1AfterConnect(dbe::Database& Sender)
 {
+    // A database of another version would fail later, in words the user cannot act on.
+    orvek::server::exigeVersaoAtual(Sender.connection());
     dbe::Query q(Sender.session(), Sender.databaseName());
     // The password travels as a bound value, so it is in no statement text or message.
     q.setText(QStringLiteral("SET ROLE ORVEK_USER IDENTIFIED BY :senha"));

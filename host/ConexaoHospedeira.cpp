@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Settings.h"
 #include "dbe/Query.h"
+#include "server_versao/VersaoServidor.h"
 
 namespace host {
 
@@ -26,6 +27,7 @@ ConexaoHospedeira::ConexaoHospedeira(const QString& alvo, const core::Settings& 
         QStringLiteral("PASSWORD=") + config.value(QStringLiteral("database/password")),
     }));
     database_.open();
+    orvek::server::exigeVersaoAtual(database_.connection());
 }
 
 void ConexaoHospedeira::preparaSessao(const core::Settings& config)

@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "server_sqlite/SqliteServer.h"
+#include "server_versao/MotivoConexao.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -61,12 +62,11 @@ int main(int argc, char* argv[])
         std::unique_ptr<host::ConexaoHospedeira> conexaoAberta;
         try {
             conexaoAberta = std::make_unique<host::ConexaoHospedeira>(alvo, config);
+            conexaoAberta->preparaSessao(config);
         } catch (const core::DatabaseError& erro) {
-            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ")
-                              + erro.message());
+            throw core::Error(orvek::server::motivoDaConexao(erro.message()));
         }
         host::ConexaoHospedeira& conexao = *conexaoAberta;
-        conexao.preparaSessao(config);
         conexao.deixaParametros(host::parametrosEntregues(alvo, config));
         host::BibliotecaModulo biblioteca(opcoes.value(modulo));
         host::JanelaPrincipal janela([&biblioteca](bool modal) { biblioteca.executaRelatorio(modal); });

@@ -45,9 +45,9 @@ ScratchDatabase::ScratchDatabase(const QString& admin, const QString& rolePasswo
     scalar(connectPg(admin_).get(),
            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name_).toUtf8());
     try {
-        orvek::server::createPostgresSchema(conninfo_, rolePassword);
+        orvek::server::createPostgresSchema(conninfo_, rolePassword, roleLogin());
     } catch (...) {
-        scalar(connectPg(admin_).get(), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name_).toUtf8());
+        drop();
         throw;
     }
 }
@@ -55,11 +55,22 @@ ScratchDatabase::ScratchDatabase(const QString& admin, const QString& rolePasswo
 ScratchDatabase::~ScratchDatabase()
 {
     try {
-        scalar(connectPg(admin_).get(),
-               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_).toUtf8());
+        drop();
     } catch (const core::Error&) {
         // A cluster already stopped takes the database with it.
     }
+}
+
+QString ScratchDatabase::roleLogin() const
+{
+    return name_ + QStringLiteral("_papel");
+}
+
+void ScratchDatabase::drop() const
+{
+    const PgConnection admin = connectPg(admin_);
+    scalar(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_).toUtf8());
+    scalar(admin.get(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(roleLogin()).toUtf8());
 }
 
 void ScratchDatabase::exec(const QString& sql) const

@@ -17,7 +17,8 @@ PgConnection connectPg(const QString& conninfo);
 // core::DatabaseError with the server's message when it fails.
 QByteArray scalar(PGconn* connection, const QByteArray& sql);
 
-// A new database with the server schema on a cluster, dropped again on destruction.
+// A new database with the server schema on a cluster, dropped again on destruction with
+// the login of its role.
 class ScratchDatabase {
 public:
     // admin: a superuser conninfo of the cluster. Raises core::DatabaseError when the
@@ -32,8 +33,13 @@ public:
     const QString& conninfo() const { return conninfo_; }
     // Runs SQL text (one or more statements) as the superuser on this database.
     void exec(const QString& sql) const;
+    // The login of the database's role: one of its own, so that databases of the same
+    // cluster never share a role password.
+    QString roleLogin() const;
 
 private:
+    void drop() const;
+
     QString admin_;
     QString name_;
     QString conninfo_;

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Format.h"
 #include "dbe/Database.h"
+#include "server_versao/MotivoConexao.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -160,8 +161,7 @@ int executa(const Pedido& pedido, const std::function<void(const QString&)>& men
         try {
             banco.open();
         } catch (const core::DatabaseError& erro) {
-            throw core::Error(QStringLiteral("Não foi possível conectar ao banco de dados: ")
-                              + erro.message());
+            throw core::Error(orvek::server::motivoDaConexao(erro.message()));
         }
         banco.connection().setProgressHandler([&interrompido] { return !interrompido(); });
         CriteriosMovimentacao criterios = pedido.criterios;

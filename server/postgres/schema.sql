@@ -1,10 +1,6 @@
--- Schema of the stock database on PostgreSQL. Run once, by the database owner, on an
--- empty database. The role password is set afterwards, never here, and the login that runs
--- the module is made a member of the role without inheriting its rights, so they come only
--- with the password (desafio_papel and set_role, then SET ROLE):
---   SELECT orvek.define_senha_papel('ORVEK_USER', <password from the settings>);
---   ALTER ROLE <login> NOINHERIT;
---   GRANT orvek_user TO <login>;
+-- Schema of the stock database on PostgreSQL, without its role (papel.sql). orvek-admin installs it into an
+-- empty database (instala), brings an earlier version up to it (atualiza), sets the role
+-- password (papel) and adds the users' logins (usuario), which hold no rights of their own.
 --
 -- Names: the server's schemas are real schemas; a package function s.p.f is s.p__f.
 -- Dates are timestamp(0): a date carries a time of day, to the second.
@@ -25,14 +21,6 @@ CREATE SCHEMA orvek_mat;
 CREATE SCHEMA orvek_fis;
 CREATE SCHEMA orvek_ger;
 CREATE SCHEMA orvek_fin;
-
--- The role is shared by every database of the cluster, so it may exist already.
-DO $$
-BEGIN
-    CREATE ROLE orvek_user NOLOGIN;
-EXCEPTION WHEN duplicate_object OR unique_violation THEN
-    NULL;  -- made meanwhile by another database's set-up
-END $$;
 
 ------------------------------------------------------------------------------------------
 -- Session state
@@ -59,9 +47,11 @@ LANGUAGE sql STABLE AS $$
     SELECT EXISTS (SELECT 1 FROM pg_stat_activity WHERE pid::text = split_part(p_sessao, ':', 1))
 $$;
 
--- Parameters a host leaves for the module on its own connection.
+-- Parameters a host leaves for the module on its own connection, with the name of the user
+-- whose program wrote them (the role's connections carry it as their application name).
 CREATE TABLE orvek.orvek_session_linha (
     sessao  text NOT NULL DEFAULT orvek.sessao_atual(),
+    usuario text DEFAULT current_setting('application_name'),
     name    text,
     c_value text,
     n_value numeric
@@ -110,96 +100,6 @@ CREATE FUNCTION orvek.pkg_orvek__get_empresa() RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT nullif(current_setting('orvek.empresa', true), '')::integer
 $$;
-
-------------------------------------------------------------------------------------------
--- Role
-------------------------------------------------------------------------------------------
-
--- Password-protected roles: SHA-256 of the salt's bytes followed by the password's UTF-8
--- bytes, both kept in hex. Only the definer functions below read the table.
-CREATE TABLE orvek.papel (
-    nome       text PRIMARY KEY,
-    sal        text NOT NULL,
-    hash_senha text NOT NULL
-);
-REVOKE ALL ON orvek.papel FROM PUBLIC;
-
-CREATE FUNCTION orvek.hash_senha(p_sal text, p_senha text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT encode(sha256(decode(p_sal, 'hex') || convert_to(p_senha, 'UTF8')), 'hex')
-$$;
-
-CREATE FUNCTION orvek.define_senha_papel(p_papel text, p_senha text) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
-DECLARE
-    v_sal text := replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '');
-BEGIN
-    IF coalesce(p_senha, '') = '' THEN
-        RAISE EXCEPTION 'role password must not be empty';
-    END IF;
-    INSERT INTO orvek.papel (nome, sal, hash_senha)
-    VALUES (lower(p_papel), v_sal, orvek.hash_senha(v_sal, p_senha))
-    ON CONFLICT (nome) DO UPDATE SET sal = EXCLUDED.sal, hash_senha = EXCLUDED.hash_senha;
-END $$;
-REVOKE ALL ON FUNCTION orvek.define_senha_papel(text, text) FROM PUBLIC;
-
--- As define_senha_papel with the salt and hash made by the caller, so that the password is
--- not a statement value either.
-CREATE FUNCTION orvek.define_hash_papel(p_papel text, p_sal text, p_hash text) RETURNS void
-LANGUAGE sql SET search_path = pg_catalog AS $$
-    INSERT INTO orvek.papel (nome, sal, hash_senha) VALUES (lower(p_papel), lower(p_sal), lower(p_hash))
-    ON CONFLICT (nome) DO UPDATE SET sal = EXCLUDED.sal, hash_senha = EXCLUDED.hash_senha
-$$;
-REVOKE ALL ON FUNCTION orvek.define_hash_papel(text, text, text) FROM PUBLIC;
-
--- Enabling a role takes two steps, so the password never travels in a statement, where
--- statement logging (log_statement, bind parameters) or a plan log (auto_explain) would
--- keep it: desafio_papel hands out the role's salt and a challenge, set_role takes the
--- proof sha256(sha256(salt || password) || challenge). A challenge serves one attempt of
--- its own server process within a minute, so a proof read from a log cannot be replayed.
-CREATE TABLE orvek.desafio_papel (
-    pid        integer PRIMARY KEY,
-    criado     timestamptz NOT NULL,
-    papel      text NOT NULL,
-    desafio    text NOT NULL
-);
-REVOKE ALL ON orvek.desafio_papel FROM PUBLIC;
-
-CREATE FUNCTION public.desafio_papel(p_papel text, OUT sal text, OUT desafio text)
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-    SELECT p.sal INTO sal FROM orvek.papel p WHERE p.nome = lower(p_papel);
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'role not enabled: role ''%'' does not exist', p_papel;
-    END IF;
-    desafio := replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '');
-    INSERT INTO orvek.desafio_papel (pid, criado, papel, desafio)
-    VALUES (pg_backend_pid(), clock_timestamp(), lower(p_papel), desafio)
-    ON CONFLICT (pid) DO UPDATE SET criado = EXCLUDED.criado, papel = EXCLUDED.papel, desafio = EXCLUDED.desafio;
-END $$;
-
--- Checks the proof; the statement after it enables the role. The error names the role,
--- never the proof.
-CREATE FUNCTION public.set_role(p_papel text, p_prova text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-DECLARE
-    v_desafio text;
-    v_hash    text;
-BEGIN
-    DELETE FROM orvek.desafio_papel d
-     WHERE d.pid = pg_backend_pid() AND d.papel = lower(p_papel)
-       AND d.criado > clock_timestamp() - interval '1 minute'
-    RETURNING d.desafio INTO v_desafio;
-    SELECT hash_senha INTO v_hash FROM orvek.papel WHERE nome = lower(p_papel);
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'role not enabled: role ''%'' does not exist', p_papel;
-    END IF;
-    IF v_desafio IS NULL
-       OR encode(sha256(decode(v_hash, 'hex') || decode(v_desafio, 'hex')), 'hex') <> lower(coalesce(p_prova, '')) THEN
-        RAISE EXCEPTION 'role not enabled: invalid password for role ''%''', p_papel
-              USING ERRCODE = 'invalid_password';
-    END IF;
-END $$;
 
 ------------------------------------------------------------------------------------------
 -- Error messages
@@ -629,13 +529,10 @@ CREATE OPERATOR public.~~ (LEFTARG = integer, RIGHTARG = text, FUNCTION = public
 CREATE OPERATOR public.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = public.numero_like);
 
 ------------------------------------------------------------------------------------------
--- Privileges of the module's role
+-- Privileges
 ------------------------------------------------------------------------------------------
 
-GRANT USAGE ON SCHEMA orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
--- The error translation and the role's password check serve a login before the role is
--- enabled; the tables of orvek keep their own grants.
+-- The error translation, the version and the role's login serve a login before the role
+-- is enabled; the tables of orvek keep their own grants, and the role's rights go to its
+-- login (instala_papel).
 GRANT USAGE ON SCHEMA orvek TO PUBLIC;
-GRANT SELECT ON ALL TABLES IN SCHEMA orvek_mat, orvek_fis, orvek_ger, orvek_fin TO orvek_user;
-GRANT SELECT, INSERT, DELETE ON orvek.clausula_in, orvek.orvek_session TO orvek_user;
-GRANT INSERT, DELETE ON orvek_fis.inconsistencia_contabilizacao TO orvek_user;

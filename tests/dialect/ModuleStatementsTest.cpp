@@ -36,7 +36,7 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
          {"delete FROM orvek.orvek_session where name like '*BDE*%'"}},
         {"SET ROLE ORVEK_USER IDENTIFIED BY :senha",
          {"SELECT set_role('ORVEK_USER', :senha)"},
-         {"SELECT set_role('ORVEK_USER', :senha)", "SET ROLE ORVEK_USER"}},
+         {"SELECT set_role('ORVEK_USER', :senha)"}},
         {"BEGIN ORVEK.SET_NLS_PARAMETERS; END;",
          {"SELECT orvek__set_nls_parameters()"},
          {"SELECT orvek.set_nls_parameters()"}},

@@ -116,13 +116,11 @@ TEST(Translate, RewritesStatements)
          {"SELECT (SELECT 2) x FROM t"}},
         {"SET ROLE ORVEK_USER IDENTIFIED BY :senha",
          {"SELECT set_role('ORVEK_USER', :senha)"},
-         {"SELECT set_role('ORVEK_USER', :senha)", "SET ROLE ORVEK_USER"}},
+         {"SELECT set_role('ORVEK_USER', :senha)"}},
         {"set role r identified by PaSs1;",
          {"SELECT set_role('r', 'PaSs1')"},
-         {"SELECT set_role('r', 'PaSs1')", "SET ROLE r"}},
-        {"SET ROLE r IDENTIFIED BY 'x y'",
-         {"SELECT set_role('r', 'x y')"},
-         {"SELECT set_role('r', 'x y')", "SET ROLE r"}},
+         {"SELECT set_role('r', 'PaSs1')"}},
+        {"SET ROLE r IDENTIFIED BY 'x y'", {"SELECT set_role('r', 'x y')"}, {"SELECT set_role('r', 'x y')"}},
     });
 }
 

@@ -98,7 +98,8 @@ TEST_P(Inconsistencia, NadaGravadoNenhumaJanelaMasLimpa)
     if (QLatin1String(GetParam()) != QLatin1String("postgresql"))
         GTEST_SKIP() << "SQLite has no statement triggers";
     carga(QStringLiteral("CREATE TABLE orvek_fis.exclusoes (n serial)"));
-    carga(QStringLiteral("GRANT SELECT ON orvek_fis.exclusoes TO orvek_user"));
+    // The role's rights given again take in the new table.
+    carga(QStringLiteral("SELECT orvek.instala_papel(nome, login) FROM orvek.papel"));
     carga(QStringLiteral(
         "CREATE FUNCTION orvek_fis.conta_exclusao() RETURNS trigger LANGUAGE plpgsql"
         " SECURITY DEFINER AS 'BEGIN INSERT INTO orvek_fis.exclusoes DEFAULT VALUES; RETURN NULL; END'"));

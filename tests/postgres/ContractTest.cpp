@@ -8,12 +8,14 @@
 #include "core/Errors.h"
 #include "core/IsoDate.h"
 #include "dbe/Driver.h"
+#include "server_postgres/PostgresServer.h"
 #include "server_sqlite/SqliteServer.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
@@ -593,31 +595,103 @@ TEST_P(Contract, RoleIsEnabledOnlyWithItsPassword)
               QString());
 }
 
-// A login without the role reads nothing; with it, the module's tables.
-TEST(PostgresRole, GrantsTheModulesTablesOnlyOnceEnabled)
+// A user's own login, as orvek-admin makes it: it logs in and holds no right on the data.
+struct UserLogin {
+    UserLogin(const orvek::pgtest::PgTestDatabase& db, const QString& password)
+        : db_(db), name_(QStringLiteral("%1_maria").arg(db.name()))
+    {
+        orvek::server::addPostgresUser(db.conninfo(), name_, password);
+        conninfo_ = db.conninfo() + QStringLiteral(" user=%1 password=%2").arg(name_, password);
+    }
+    ~UserLogin() { db_.exec(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(name_)); }
+    const QString& conninfo() const { return conninfo_; }
+    const QString& name() const { return name_; }
+
+private:
+    const orvek::pgtest::PgTestDatabase& db_;
+    QString name_;
+    QString conninfo_;
+};
+
+QString rawError(PGconn* conn, const QString& sql)
+{
+    try {
+        orvek::pgtest::scalar(conn, sql.toUtf8());
+    } catch (const core::DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+// A user's login reaches the role's rights by no path but the role password: every way
+// in below fails, on a connection of the user's own, sent as written.
+TEST(PostgresRole, TheRightsTakeTheRolePasswordByEveryPath)
 {
     ORVEK_REQUIRE_PG();
     orvek::pgtest::PgTestDatabase db;
     db.exec(QString::fromLatin1(kCatalogue[0]));
-    const QString login = QStringLiteral("orvek_mod_%1").arg(db.name());
-    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOINHERIT PASSWORD 'abc1234'; GRANT orvek_user TO %1")
-                .arg(login));
-    Session s(Server::PostgreSQL, db.conninfo() + QStringLiteral(" user=%1 password=abc1234").arg(login));
-    EXPECT_THAT(s.error(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")).toStdString(),
-                HasSubstr("permission denied"));
-    s.exec(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"),
-           {Value::text(QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword))});
-    s.exec(QStringLiteral("SET ROLE ORVEK_USER"));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")), Value::integer(2));
-    s.exec(QStringLiteral("INSERT INTO orvek.clausula_in (chave, numero) VALUES (1, 5)"));
-    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek.clausula_in")), Value::integer(1));
-    EXPECT_THAT(s.error(QStringLiteral("SELECT sal FROM orvek.papel")).toStdString(),
-                HasSubstr("permission denied"));
-    db.exec(QStringLiteral("DROP OWNED BY %1; REVOKE orvek_user FROM %1").arg(login));
+    const UserLogin user(db, QStringLiteral("abc1234"));
+    const auto conn = orvek::pgtest::connectPg(user.conninfo());
+    const QString login = db.roleLogin();
+    const QString attempts[] = {
+        QStringLiteral("SET ROLE %1").arg(login),
+        QStringLiteral("SET ROLE orvek_user"),
+        QStringLiteral("SET SESSION AUTHORIZATION %1").arg(login),
+        QStringLiteral("SELECT count(*) FROM orvek_fis.empresa"),
+        QStringLiteral("SELECT orvek_mat.saldo_anterior(1, 1, now()::timestamp)"),
+        QStringLiteral("SELECT orvek_fis.pkg_inconsistencia_contabil__grava_inconsistencia()"),
+        QStringLiteral("INSERT INTO orvek.clausula_in (chave, numero) VALUES (1, 5)"),
+        QStringLiteral("SELECT count(*) FROM orvek.clausula_in_linha"),
+        QStringLiteral("SELECT public.desafio_papel('orvek_user')"),
+        QStringLiteral("SELECT public.set_role('orvek_user', 'x')"),
+        QStringLiteral("SELECT orvek.instala_papel('orvek_user', '%1')").arg(user.name()),
+        QStringLiteral("GRANT %1 TO %2").arg(login, user.name()),
+        QStringLiteral("SELECT rolpassword FROM pg_authid"),
+    };
+    for (const QString& sql : attempts)
+        EXPECT_FALSE(rawError(conn.get(), sql).isEmpty()) << sql.toStdString();
+    // What every login may read holds no secret.
+    EXPECT_EQ(orvek::pgtest::scalar(conn.get(), "SELECT string_agg(column_name, ',' ORDER BY column_name)"
+                                                " FROM information_schema.columns"
+                                                " WHERE table_schema = 'orvek' AND table_name = 'papel'"),
+              QByteArray("login,nome"));
+    EXPECT_EQ(orvek::server::checkPostgres(db.conninfo()), QStringList());
 }
 
-// Statement logging and plan logging on: enabling the role, with the right password and a
-// wrong one, leaves neither in the server's log.
+// Enabling the role opens the connection again as the role's login; the user's name goes
+// with it. A wrong password leaves the user's connection as it was.
+TEST(PostgresRole, EnablingTheRoleLogsInAsItsLogin)
+{
+    ORVEK_REQUIRE_PG();
+    orvek::pgtest::PgTestDatabase db;
+    db.exec(QString::fromLatin1(kCatalogue[0]));
+    const UserLogin user(db, QStringLiteral("abc1234"));
+    Session s(Server::PostgreSQL, user.conninfo());
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_THAT(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"),
+                            {Value::text(QStringLiteral("ERRADA%1").arg(attempt))})
+                        .toStdString(),
+                    HasSubstr("invalid password"));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT current_user")), Value::text(user.name()));
+    EXPECT_THAT(s.error(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")).toStdString(),
+                HasSubstr("permission denied"));
+
+    s.exec(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"),
+           {Value::text(QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword))});
+    EXPECT_EQ(s.value(QStringLiteral("SELECT current_user")), Value::text(db.roleLogin()));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT current_setting('application_name')")),
+              Value::text(user.name()));
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")), Value::integer(2));
+    s.exec(
+        QStringLiteral("INSERT INTO orvek.orvek_session (name, c_value, n_value) VALUES ('*BDE*A', '1', 1)"));
+    db.exec(QStringLiteral("CREATE TABLE public.visto AS SELECT usuario FROM orvek.orvek_session_linha"));
+    Session admin(Server::PostgreSQL, db.conninfo());
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT usuario FROM public.visto")), Value::text(user.name()));
+}
+
+// Statement logging, error statements and plan logging on: enabling the role, with the
+// right password, a wrong one, and role names the server would take as written, leaves no
+// password in the server's log.
 TEST(PostgresRole, ThePasswordNeverReachesTheServerLog)
 {
     ORVEK_REQUIRE_PG();
@@ -626,6 +700,7 @@ TEST(PostgresRole, ThePasswordNeverReachesTheServerLog)
     orvek::pgtest::PgTestDatabase db(password);
     const QString settings[] = {QStringLiteral("log_statement = 'all'"),
                                 QStringLiteral("log_min_duration_statement = 0"),
+                                QStringLiteral("log_min_error_statement = 'debug5'"),
                                 QStringLiteral("session_preload_libraries = 'auto_explain'"),
                                 QStringLiteral("auto_explain.log_min_duration = 0"),
                                 QStringLiteral("auto_explain.log_nested_statements = on"),
@@ -633,12 +708,30 @@ TEST(PostgresRole, ThePasswordNeverReachesTheServerLog)
     for (const QString& setting : settings)
         db.exec(QStringLiteral("ALTER DATABASE %1 SET %2").arg(db.name(), setting));
     Session s(Server::PostgreSQL, db.conninfo());
+    const char* const badNames[] = {"ORVEK#USER", "PAPÉL_ORVEK", "O''RVEK"};
+    for (const char* name : badNames) {
+        const QString role = QString::fromUtf8(name);
+        EXPECT_THAT(s.error(QStringLiteral("SELECT set_role('%1', '%2')").arg(role, wrong)).toStdString(),
+                    HasSubstr("role not enabled"))
+            << name;
+        EXPECT_THAT(s.error(QStringLiteral("SELECT set_role('%1', $1)").arg(role), {Value::text(password)})
+                        .toStdString(),
+                    HasSubstr("role not enabled"))
+            << name;
+    }
+    for (const char* shape :
+         {"SELECT set_role('ORVEK_USER', '%1') + 1", "SELECT \"set_role\"('ORVEK_USER', '%1')",
+          "SELECT public.set_role('ORVEK_USER', '%1')"})
+        EXPECT_THAT(s.error(QString::fromLatin1(shape).arg(password)).toStdString(),
+                    HasSubstr("role not enabled"))
+            << shape;
     EXPECT_THAT(
         s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(wrong)}).toStdString(),
         HasSubstr("invalid password"));
     EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', $1)"), {Value::text(password)}),
               QString());
     EXPECT_EQ(s.error(QStringLiteral("SELECT set_role('ORVEK_USER', '%1')").arg(password)), QString());
+    EXPECT_EQ(s.value(QStringLiteral("SELECT count(*) FROM orvek_fis.empresa")), Value::integer(0));
 
     Session admin(Server::PostgreSQL, orvek::pgtest::adminConninfo());
     QFile log(QFileInfo(admin.value(QStringLiteral("SHOW data_directory")).toString()
@@ -646,10 +739,31 @@ TEST(PostgresRole, ThePasswordNeverReachesTheServerLog)
                   .absoluteFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("desafio_papel")) << "the statements were logged";
+    EXPECT_TRUE(text.contains("orvek.papel")) << "the statements were logged";
     EXPECT_TRUE(text.contains("Query Text")) << "the plans were logged";
+    EXPECT_TRUE(text.contains("password authentication failed")) << "the failed login was logged";
     EXPECT_FALSE(text.contains(password.toUtf8()));
     EXPECT_FALSE(text.contains(wrong.toUtf8()));
+}
+
+// A backup of the database holds no role password, nor anything that stands for it.
+TEST(PostgresRole, ABackupHoldsNoRolePassword)
+{
+    ORVEK_REQUIRE_PG();
+    const QString password = QStringLiteral("SENHA%1DUMP").arg(QDateTime::currentMSecsSinceEpoch());
+    orvek::pgtest::PgTestDatabase db(password);
+    Session admin(Server::PostgreSQL, db.conninfo());
+    const QString bin =
+        admin.value(QStringLiteral("SELECT setting FROM pg_config WHERE name = 'BINDIR'")).toString();
+    QProcess dump;
+    dump.start(bin + QStringLiteral("/pg_dump"), {QStringLiteral("--dbname=") + db.conninfo()});
+    ASSERT_TRUE(dump.waitForFinished(60000));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    const QByteArray text = dump.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("orvek.papel")) << "the dump holds the server side";
+    EXPECT_FALSE(text.contains(password.toUtf8()));
+    EXPECT_FALSE(text.contains("SCRAM-SHA-256"));
+    EXPECT_FALSE(text.contains("hash_senha"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Contract, ::testing::Values(Server::SQLite, Server::PostgreSQL),

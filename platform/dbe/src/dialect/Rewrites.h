@@ -27,7 +27,7 @@ TokenList addDeleteFrom(const TokenList& toks);
 TokenList aliasDerivedTables(const TokenList& toks, const Spellings& spellings);
 TokenList dropTrailingSemicolon(const TokenList& toks);
 bool isSetRoleWithPassword(const TokenList& toks);
-QStringList translateSetRole(const TokenList& toks, const Spellings& spellings);
+QStringList translateSetRole(const TokenList& toks);
 bool isBlock(const TokenList& toks);
 std::vector<TokenList> blockStatements(const TokenList& toks);
 bool isProcedureCall(const TokenList& toks);

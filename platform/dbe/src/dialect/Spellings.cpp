@@ -14,7 +14,6 @@ const Spellings& spellingsFor(Dialect target)
         .unmarkedJoin = QStringLiteral(", "),
         .emulatesSchemas = true,
         .packageFunctionsInSchema = false,
-        .switchesRoleBySetRole = false,
         .aliasesDerivedTables = false,
     };
     static const Spellings postgres{
@@ -25,7 +24,6 @@ const Spellings& spellingsFor(Dialect target)
         .unmarkedJoin = QStringLiteral(" CROSS JOIN "),
         .emulatesSchemas = false,
         .packageFunctionsInSchema = true,
-        .switchesRoleBySetRole = true,
         .aliasesDerivedTables = true,
     };
     return target == Dialect::SQLite ? sqlite : postgres;

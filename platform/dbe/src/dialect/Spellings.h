@@ -18,7 +18,6 @@ struct Spellings {
     QString unmarkedJoin;           // between the FROM tables left ahead of the LEFT JOINs
     bool emulatesSchemas;           // "s.x" is "s__x" in the schemas the connection emulates
     bool packageFunctionsInSchema;  // "s.p.f" is the function "p__f" of schema "s"
-    bool switchesRoleBySetRole;     // set_role() checks the password; SET ROLE switches
     bool aliasesDerivedTables;      // a sub-select in FROM must carry an alias
 };
 

@@ -115,12 +115,11 @@ bool isSetRoleWithPassword(const TokenList& toks)
     return false;
 }
 
-// SET ROLE r IDENTIFIED BY p ->
-//   SQLite:     SELECT set_role('r', p)
-//   PostgreSQL: SELECT set_role('r', p); SET ROLE r
+// SET ROLE r IDENTIFIED BY p -> SELECT set_role('r', p), which each driver or server
+// takes as the enabling of the role.
 // p may be a parameter, a string literal or an unquoted word. The messages never quote
 // the statement: it may hold the password.
-QStringList translateSetRole(const TokenList& toks, const Spellings& spellings)
+QStringList translateSetRole(const TokenList& toks)
 {
     const TokenList clean = dropTrailingSemicolon(toks);
     const std::vector<std::size_t> words = significantIndices(clean);
@@ -130,10 +129,7 @@ QStringList translateSetRole(const TokenList& toks, const Spellings& spellings)
     if (password.isEmpty())
         fail(QStringLiteral("SET ROLE em forma não suportada: use SET ROLE papel IDENTIFIED BY senha."));
     const QString role = clean[words[2]].text;
-    QStringList statements{QStringLiteral("SELECT set_role('%1', %2)").arg(role, password)};
-    if (spellings.switchesRoleBySetRole)
-        statements.append(QStringLiteral("SET ROLE ") + role);
-    return statements;
+    return {QStringLiteral("SELECT set_role('%1', %2)").arg(role, password)};
 }
 
 bool isBlock(const TokenList& toks)

@@ -49,7 +49,7 @@ QStringList translate(const QString& oracleSql, const Options& options)
 {
     const TokenList toks = lex(oracleSql);
     if (isSetRoleWithPassword(toks))
-        return translateSetRole(toks, spellingsFor(options.target));
+        return translateSetRole(toks);
     if (!isBlock(toks))
         return {translateStatement(toks, options)};
     QStringList statements;

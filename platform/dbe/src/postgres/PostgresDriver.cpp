@@ -56,7 +56,7 @@ public:
 
     std::unique_ptr<Statement> prepare(const QString& backendSql) override
     {
-        if (auto role = roleStatement(conn_, backendSql, [this](const QString& sql) { return prepare(sql); }))
+        if (auto role = prepareRole(backendSql))
             return role;
         return std::make_unique<PgStatement>(conn_, watch_, "orvek_" + QByteArray::number(++statements_),
                                              backendSql.toUtf8(), countPlaceholders(backendSql),
@@ -65,6 +65,10 @@ public:
 
     void executeDirect(const QString& backendSql) override
     {
+        if (auto role = prepareRole(backendSql)) {
+            role->execute();
+            return;
+        }
         const QByteArray sql = backendSql.toUtf8();
         run(conn_.get(), *watch_, [&](PGconn* c) { return PQsendQuery(c, sql.constData()); });
     }
@@ -89,6 +93,15 @@ public:
     void* nativeHandle() const override { return conn_.get(); }
 
 private:
+    std::unique_ptr<Statement> prepareRole(const QString& backendSql)
+    {
+        return roleStatement(conn_, backendSql, [this](std::shared_ptr<PGconn> next) {
+            PQsetNoticeProcessor(next.get(), ignoreNotice, nullptr);
+            // Statements prepared before belong to the old login and fail from now on.
+            conn_ = std::move(next);
+        });
+    }
+
     std::shared_ptr<PGconn> conn_;
     std::shared_ptr<ProgressWatch> watch_ = std::make_shared<ProgressWatch>();
     unsigned long long statements_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -212,9 +213,13 @@ public:
     {
         if (!QFileInfo::exists(path))
             throw core::DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(path));
+        if (QFileInfo(path).isDir())
+            throw core::DatabaseError(
+                QStringLiteral("%1 é uma pasta, não um banco de dados: confira o nome do arquivo.")
+                    .arg(path));
         // A connection never crosses threads, so SQLite need not lock it on every call.
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(openName(path).constData(), &db_,
+                                       openFlags(path) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
         try {
             if (rc != SQLITE_OK)
                 failOpening(db_, path);
@@ -268,6 +273,23 @@ public:
     }
 
 private:
+    // A file this user may not write is opened read-only. Without a write-ahead log beside
+    // it, nobody writes it now, so it is read as unchanging: SQLite then makes no -wal or
+    // -shm file next to it, which a read-only opening of a file in WAL mode otherwise
+    // leaves in a writable folder.
+    static bool readOnly(const QString& path) { return !QFileInfo(path).isWritable(); }
+    static int openFlags(const QString& path)
+    {
+        return readOnly(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    }
+    static QByteArray openName(const QString& path)
+    {
+        const QByteArray file = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+        if (readOnly(path) && !QFileInfo::exists(path + QStringLiteral("-wal")))
+            return file + "?immutable=1";
+        return file;
+    }
+
     // One statement: text after it other than blanks and comments would silently not run.
     sqlite3_stmt* compile(const QByteArray& sql)
     {
