@@ -21,7 +21,7 @@ for needed in libqt6widgets6 libqt6printsupport6 libpq5 libsqlite3-0 qt6-qpa-plu
 done
 
 # Lintian: errors fail the test; warnings are shown.
-lintian --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
 cat "$scratch/lintian.log" >&2
 ! grep -q '^E:' "$scratch/lintian.log" || falha "lintian encontrou erros"
 
@@ -71,7 +71,7 @@ roda orvek-demo --setup >/dev/null 2>&1 || falha "um segundo orvek-demo --setup 
 roda orvek-report --from 01/12/2025 --to 31/12/2025 --output "$scratch/dezembro.pdf" 2>"$scratch/relatorio.txt" \
   || { cat "$scratch/relatorio.txt" >&2; falha "orvek-report"; }
 text=$(pdftotext -layout "$scratch/dezembro.pdf" -)
-for expected in "Relatório de Movimentação" "01/12/2025"; do
+for expected in "Movimentação de Materiais" "Período: 01/12/2025 a 31/12/2025" "Valor Total"; do
   [[ $text == *"$expected"* ]] || falha "o PDF não traz \"$expected\""
 done
 
