@@ -75,6 +75,17 @@ for expected in "Movimentação de Materiais" "Período: 01/12/2025 a 31/12/2025
   [[ $text == *"$expected"* ]] || falha "o PDF não traz \"$expected\""
 done
 
+# The desktop program loads the installed module (the loader names each file it opens).
+roda LD_DEBUG=files orvek-host --report >/dev/null 2>"$scratch/host.txt" &
+host=$!
+for _ in $(seq 60); do
+  grep -q "file=$lib/libOrvekMovimentacao.so" "$scratch/host.txt" && break
+  sleep 0.5
+done
+kill "$host" 2>/dev/null || true
+wait "$host" 2>/dev/null || true
+grep -q "file=$lib/libOrvekMovimentacao.so" "$scratch/host.txt" || falha "orvek-host não carregou o módulo instalado"
+
 # XDG_CONFIG_HOME and XDG_DATA_HOME move both files.
 roda env XDG_CONFIG_HOME="$scratch/conf" XDG_DATA_HOME="$scratch/dados" orvek-demo --setup --movements 500 >/dev/null 2>&1 \
   || falha "orvek-demo --setup com XDG_*"
