@@ -15,6 +15,12 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN")
 
 set(ORVEK_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# Debian keeps man pages and changelogs compressed, without a time stamp, so packages build
+# reproducibly. Done as the tree is configured, so that installing needs no build step.
+function(orvek_gzip file)
+  execute_process(COMMAND gzip -9n -c ${file} OUTPUT_FILE ${file}.gz COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
 # Installs a program in bin/ with the project's version and its man page
 # (packaging/man/<program>.1.in). Usage: orvek_install_program(target)
 function(orvek_install_program target)
@@ -29,14 +35,8 @@ function(orvek_install_program target)
     message(AUTHOR_WARNING "${target} has no man page: write ${_page}")
     return()
   endif()
-  # Debian keeps man pages compressed, without a time stamp, so packages build reproducibly.
   set(_out ${CMAKE_BINARY_DIR}/man/${target}.1)
   configure_file(${_page} ${_out} @ONLY)
-  add_custom_command(OUTPUT ${_out}.gz
-    COMMAND gzip -9nf -k ${_out}
-    DEPENDS ${_out}
-    COMMENT "Compactando a página de manual de ${target}")
-  add_custom_target(${target}_man ALL DEPENDS ${_out}.gz)
-  add_dependencies(${target} ${target}_man)
+  orvek_gzip(${_out})
   install(FILES ${_out}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
