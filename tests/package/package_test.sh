@@ -75,8 +75,10 @@ for expected in "Movimentação de Materiais" "Período: 01/12/2025 a 31/12/2025
   [[ $text == *"$expected"* ]] || falha "o PDF não traz \"$expected\""
 done
 
-# The desktop program loads the installed module (the loader names each file it opens).
-roda LD_DEBUG=files orvek-host --report >/dev/null 2>"$scratch/host.txt" &
+# The desktop program loads the installed module (the loader names each file it opens). It
+# is killed, so it gets the runtime folder a desktop session gives rather than one of its own.
+mkdir -m 700 "$scratch/run"
+roda XDG_RUNTIME_DIR="$scratch/run" LD_DEBUG=files orvek-host --report >/dev/null 2>"$scratch/host.txt" &
 host=$!
 for _ in $(seq 60); do
   grep -q "file=$lib/libOrvekMovimentacao.so" "$scratch/host.txt" && break
