@@ -1,9 +1,12 @@
 // orvek-demo: creates a demo stock database.
 //   orvek-demo --database sqlite:FILE|postgresql:CONNINFO [--movements N] [--seed S] [--force]
+//   orvek-demo --setup [--movements N] [--seed S] [--force]
 
 #include "Model.h"
 #include "PostgresWriter.h"
 #include "SqliteWriter.h"
+
+#include "ConfiguracaoDemo.h"
 
 #include "server_postgres/PostgresServer.h"
 #include "server_sqlite/SqliteServer.h"
@@ -12,9 +15,15 @@
 #include <core/Settings.h>
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QSettings>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -47,6 +56,34 @@ void removeDatabase(const QString& path)
             throw core::Error(QStringLiteral("Não foi possível remover %1.").arg(path + suffix));
 }
 
+// The user's own demo: settings with a fresh role password (when there are none) and the
+// database they name. Both stay private: the database keeps the role's password hash.
+QString prepareUserDemo()
+{
+    ::umask(077);
+    const host::LugaresDaDemo demo = host::lugaresDaDemo();
+    const QString settingsFile =
+        qEnvironmentVariableIsSet("ORVEK_CONFIG") ? qEnvironmentVariable("ORVEK_CONFIG") : demo.configuracao;
+    if (!QFileInfo::exists(settingsFile)) {
+        QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        QString password;
+        for (int i = 0; i < 29; ++i)
+            password += letters.at(QRandomGenerator::system()->bounded(letters.size()));
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("database/server"), QStringLiteral("sqlite:") + demo.banco);
+        settings.setValue(QStringLiteral("database/role_password"), password);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            throw core::Error(
+                QStringLiteral("Não foi possível gravar as configurações em %1.").arg(settingsFile));
+        say(QStringLiteral("Configurações gravadas em %1.").arg(settingsFile));
+    }
+    qputenv("ORVEK_CONFIG", QFile::encodeName(settingsFile));
+    QDir().mkpath(QFileInfo(demo.banco).absolutePath());
+    return demo.banco;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -54,11 +91,14 @@ int main(int argc, char** argv)
     // Only the logos are drawn; no window is ever shown.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::usaPastaDeExecucaoPrivada();
     QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVEK_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Cria um banco de demonstração do estoque."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("Banco a criar: sqlite:ARQUIVO ou postgresql:CONEXAO."),
                                       QStringLiteral("destino"));
@@ -68,21 +108,34 @@ int main(int argc, char** argv)
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Semente dos dados (1)."),
                                   QStringLiteral("S"), QStringLiteral("1"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Substitui um banco existente."));
-    parser.addOptions({database, movements, seed, force});
+    const QCommandLineOption setup(
+        QStringLiteral("setup"),
+        QStringLiteral("Prepara o banco de demonstração do usuário e, se faltarem, as configurações."));
+    parser.addOptions({database, movements, seed, force, setup});
     parser.process(app);
 
     bool movementsOk = false, seedOk = false;
     orvek::demo::Model::Options options;
     options.movements = parser.value(movements).toLongLong(&movementsOk);
     options.seed = parser.value(seed).toULongLong(&seedOk);
-    if (!parser.isSet(database) || !movementsOk || options.movements < 1 || !seedOk) {
-        say(QStringLiteral("uso: orvek-demo --database sqlite:ARQUIVO|postgresql:CONEXAO [--movements N] "
-                           "[--seed S] [--force]"));
+    if (parser.isSet(database) == parser.isSet(setup) || !movementsOk || options.movements < 1 || !seedOk) {
+        say(QStringLiteral(
+            "uso: orvek-demo --database sqlite:ARQUIVO|postgresql:CONEXAO [--movements N] "
+            "[--seed S] [--force]\n     orvek-demo --setup [--movements N] [--seed S] [--force]"));
         return 2;
     }
 
     try {
-        const Target target = parseTarget(parser.value(database));
+        Target target;
+        if (parser.isSet(setup)) {
+            target = {true, prepareUserDemo()};
+            if (QFileInfo::exists(target.location) && !parser.isSet(force)) {
+                say(QStringLiteral("O banco de demonstração %1 já existe.").arg(target.location));
+                return 0;
+            }
+        } else {
+            target = parseTarget(parser.value(database));
+        }
         const QString password =
             core::Settings(QStringLiteral("orvek")).value(QStringLiteral("database/role_password"));
         if (password.isEmpty())

@@ -16,40 +16,66 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 #include <memory>
 
 namespace {
 
-// lib/ next to the program, or lib/ beside its bin/ folder in a build tree.
+// lib/ next to the program, lib/ beside its bin/ folder in a build tree, or the package's
+// own library folder once installed.
 QString moduloPadrao()
 {
     const QString nome = QStringLiteral("libOrvekMovimentacao.so");
     const QDir pasta(QCoreApplication::applicationDirPath());
-    const QString aoLado = pasta.filePath(QStringLiteral("lib/") + nome);
-    if (QFileInfo::exists(aoLado))
-        return aoLado;
-    return QDir::cleanPath(pasta.filePath(QStringLiteral("../lib/") + nome));
+    const QString lugares[] = {QStringLiteral("lib/"), QStringLiteral("../lib/"),
+                               QStringLiteral(ORVEK_LIBDIR_FROM_BINDIR "/")};
+    for (const QString& lugar : lugares)
+        if (QFileInfo::exists(pasta.filePath(lugar + nome)))
+            return QDir::cleanPath(pasta.filePath(lugar + nome));
+    return QDir::cleanPath(pasta.filePath(lugares[1] + nome));
+}
+
+// No settings yet: say how to start, and make the demo database when the user asks for it.
+bool preparaPrimeiroUso()
+{
+    const QString dica = host::comoComecar();
+    if (dica.isEmpty())
+        return true;
+    if (!widgets::confirm(nullptr, dica + QStringLiteral("\n\nCriar o banco de demonstração agora?")))
+        return false;
+    const QString gerador = QCoreApplication::applicationDirPath() + QStringLiteral("/orvek-demo");
+    if (QProcess::execute(gerador, {QStringLiteral("--setup")}) == 0)
+        return true;
+    widgets::error(nullptr, QStringLiteral("Não foi possível criar o banco de demonstração."));
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    host::usaPastaDeExecucaoPrivada();
     QApplication aplicacao(argc, argv);
-    host::usaConfiguracaoDaDemo(QStringLiteral(ORVEK_DEMO_CONFIG_DEFAULT));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVEK_VERSION));
+    host::usaConfiguracaoDaDemo();
     widgets::installQtTranslations();
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Hospedeiro do Relatório de Movimentação"));
     opcoes.addHelpOption();
-    const QCommandLineOption banco(
-        QStringLiteral("database"), QStringLiteral("Banco: sqlite:ARQUIVO ou postgresql:CONNINFO."),
-        QStringLiteral("alvo"), host::bancoPadrao(QStringLiteral(ORVEK_DEMO_DB_DEFAULT)));
+    opcoes.addVersionOption();
+    const QCommandLineOption banco(QStringLiteral("database"),
+                                   QStringLiteral("Banco: sqlite:ARQUIVO ou postgresql:CONNINFO."),
+                                   QStringLiteral("alvo"), host::bancoPadrao());
     const QCommandLineOption modulo(QStringLiteral("module"),
                                     QStringLiteral("Caminho da biblioteca do módulo."),
                                     QStringLiteral("caminho"), moduloPadrao());
-    opcoes.addOption(banco);
-    opcoes.addOption(modulo);
+    const QCommandLineOption relatorio(QStringLiteral("report"),
+                                       QStringLiteral("Abre a janela de critérios do relatório ao iniciar."));
+    opcoes.addOptions({banco, modulo, relatorio});
     opcoes.process(aplicacao);
+    if (!opcoes.isSet(banco) && !preparaPrimeiroUso())
+        return 1;
 
     orvek::server::registerSqliteServer();
     try {
@@ -73,6 +99,8 @@ int main(int argc, char* argv[])
         janela.show();
         try {
             biblioteca.dbSync(conexao.handle());
+            if (opcoes.isSet(relatorio))
+                QTimer::singleShot(0, &janela, [&biblioteca] { biblioteca.executaRelatorio(false); });
         } catch (const core::Error& erro) {
             janela.moduloIndisponivel(erro.message());
             widgets::error(&janela, QStringLiteral("O módulo de relatórios não pôde ser preparado.\n\n")

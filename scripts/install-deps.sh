@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need (idempotent).
+# Installs the Debian packages a job needs (idempotent): scripts/install-deps.sh [run|test]
+#   run   building and running the programs (scripts/run.sh)
+#   test  also the tests, benchmarks, fuzzing and the package check (scripts/test.sh)
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation poppler-utils xvfb xauth
-          libpq-dev libsqlite3-dev sqlite3 ccache libgtest-dev libgmock-dev libbenchmark-dev postgresql-15
-          python3-openpyxl qttranslations5-l10n
-          clang libclang-rt-14-dev)
+kind=${1:-test}
+packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev zlib1g-dev libpq-dev libsqlite3-dev
+          fonts-liberation qttranslations5-l10n)
+case "$kind" in
+  run) ;;
+  test) packages+=(poppler-utils xvfb xauth sqlite3 libgtest-dev libgmock-dev libbenchmark-dev postgresql-15
+                   python3-openpyxl clang libclang-rt-14-dev dpkg-dev file lintian) ;;
+  *) echo "uso: $0 [run|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,31 +4,26 @@
 # Extra arguments go to orvek-report (headless) or orvek-host (GUI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh release >/dev/null
+passo() { echo "==> $*" >&2; }
+
+passo "Verificando os pacotes do sistema"
+scripts/install-deps.sh run
+passo "Compilando os programas e o módulo em build/"
+scripts/build.sh programs >&2
 
 mkdir -p var
 export ORVEK_CONFIG=${ORVEK_CONFIG:-$PWD/var/orvek.conf}
-if [ ! -f "$ORVEK_CONFIG" ]; then
-  # The role password of the demo server is generated here, once; it lives only in this file.
-  (
-    umask 077
-    {
-      echo "[database]"
-      echo "server=sqlite:$PWD/var/demo.db"
-      echo "role_password=$(tr -dc 'A-Z0-9' </dev/urandom | head -c 29)"
-    } >"$ORVEK_CONFIG"
-  )
-fi
 db=$PWD/var/demo.db
-if [ ! -f "$db" ]; then
-  echo "Criando o banco de demonstração em $db ..." >&2
-  # Private like the settings (it keeps the role's password hash); the report is not.
-  (umask 077 && build/bin/orvek-demo --database "sqlite:$db")
+if [ ! -f "$ORVEK_CONFIG" ] || [ ! -f "$db" ]; then
+  # The role password of the demo server is generated once; it lives only in the settings.
+  passo "Preparando o banco de demonstração em $db"
+  build/bin/orvek-demo --setup
 fi
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+  passo "Abrindo o programa"
   exec build/bin/orvek-host --database "sqlite:$db" "$@"
 fi
 out=${ORVEK_OUTPUT:-$PWD/var/relatorio-movimentacao.pdf}
+passo "Gravando o relatório de dezembro de 2025 em $out"
 exec build/bin/orvek-report --database "sqlite:$db" --from 01/12/2025 --to 31/12/2025 --output "$out" "$@"

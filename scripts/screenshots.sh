@@ -9,6 +9,9 @@ if [ ! -f var/demo.db ] || [ ! -f "$ORVEK_CONFIG" ]; then
   echo "Falta o banco de demonstração: rode scripts/run.sh antes." >&2
   exit 1
 fi
+# The drawing program lives with the tests, which the main job does not build.
+scripts/install-deps.sh test
+cmake -S . -B build -DORVEK_TESTS=ON >/dev/null
 cmake --build build --target report_screenshots >/dev/null
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb build/bin/report_screenshots docs

@@ -4,7 +4,7 @@
 # bounded time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh release
 scripts/build.sh sanitize
 

@@ -30,6 +30,7 @@ const char* const kUso =
     "  usuario remove BANCO NOME      remove o login de um usuário\n"
     "  usuario lista BANCO            lista os usuários\n"
     "  verifica BANCO                 confere objetos, direitos e versão e diz o que está errado\n"
+    "  --help | --version             este texto, ou a versão do programa\n"
     "As senhas são lidas do terminal, sem eco, ou da primeira linha da entrada padrão; nunca da\n"
     "linha de comando.\n";
 
@@ -136,6 +137,7 @@ int executa(const QString& comando, const Banco& banco, const QStringList& args,
 int main(int argc, char** argv)
 {
     QCoreApplication aplicacao(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVEK_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Administra o lado servidor de um banco do estoque."));
     const QCommandLineOption ajuda({QStringLiteral("h"), QStringLiteral("help")},
@@ -143,13 +145,18 @@ int main(int argc, char** argv)
     const QCommandLineOption login(QStringLiteral("login"),
                                    QStringLiteral("Login da função de acesso (instala)."),
                                    QStringLiteral("NOME"), orvek::server::kLoginPapelPadrao);
-    parser.addOptions({ajuda, login});
+    const QCommandLineOption versao(QStringLiteral("version"), QStringLiteral("Mostra a versão."));
+    parser.addOptions({ajuda, versao, login});
     if (!parser.parse(aplicacao.arguments())) {
         diz(parser.errorText() + QLatin1Char('\n') + QString::fromUtf8(kUso));
         return kUsoErrado;
     }
     if (parser.isSet(ajuda)) {
         saida() << kUso;
+        return kFeito;
+    }
+    if (parser.isSet(versao)) {
+        saida() << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << "\n";
         return kFeito;
     }
     const QStringList args = parser.positionalArguments();

@@ -83,10 +83,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::usaPastaDeExecucaoPrivada();
     QApplication aplicacao(argc, argv);
     widgets::installQtTranslations();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    host::usaConfiguracaoDaDemo(QStringLiteral(ORVEK_DEMO_CONFIG_DEFAULT));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVEK_VERSION));
+    host::usaConfiguracaoDaDemo();
 
     if (!argumentosUtf8(argc, argv)) {
         diz(QStringLiteral("Um argumento não é texto UTF-8 válido; dê os nomes de arquivo em UTF-8."));
@@ -97,13 +99,22 @@ int main(int argc, char** argv)
         QTextStream(stdout) << cli::textoDeAjuda();
         return 0;
     }
-    const QString demo = qEnvironmentVariable("ORVEK_DEMO_DB", QStringLiteral(ORVEK_DEMO_DB_DEFAULT));
+    if (argumentos.contains(QStringLiteral("--version"))) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << "\n";
+        return 0;
+    }
+    const QString demo = qEnvironmentVariable("ORVEK_DEMO_DB", host::lugaresDaDemo().banco);
+    const QString bancoPadrao = host::bancoPadrao();
     QString motivo;
-    const std::optional<cli::Pedido> pedido =
-        cli::leArgumentos(argumentos, host::bancoPadrao(QStringLiteral(ORVEK_DEMO_DB_DEFAULT)), motivo);
+    const std::optional<cli::Pedido> pedido = cli::leArgumentos(argumentos, bancoPadrao, motivo);
     if (!pedido) {
         erro() << motivo << "\n" << cli::textoDeAjuda();
         return 2;
+    }
+    if (const QString dica = host::comoComecar(); pedido->database == bancoPadrao && !dica.isEmpty()) {
+        diz(dica);
+        return 1;
     }
     // Before any work: a year of movements must not be laid out for a file that cannot be written.
     try {
