@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev fonts-liberation poppler-utils xvfb xauth
           libpq-dev libsqlite3-dev sqlite3 ccache libgtest-dev libgmock-dev libbenchmark-dev postgresql-15
-          python3-openpyxl qttranslations5-l10n
+          python3-openpyxl qttranslations5-l10n libgmp-dev
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
