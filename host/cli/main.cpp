@@ -86,7 +86,7 @@ void apagaTemporarios(const QString& saida)
     const QString pasta = alvo.absolutePath();
     const QString prefixo = alvo.fileName() + QLatin1Char('.');
     const QDir abertos(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : abertos.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& fd : abertos.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QFileInfo aberto(QFile::symLinkTarget(abertos.filePath(fd)));
         const QString nome = aberto.fileName();
         if (aberto.absolutePath() == pasta

@@ -160,8 +160,8 @@ TEST_F(LinhaDeComando, InterrompidoNaoDeixaArquivo)
     EXPECT_EQ(saidas.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-// A second Ctrl+C, before the first has stopped the run, ends the program at once: it
-// still leaves neither the sheet nor its temporary files.
+// A second Ctrl+C, before the first has stopped the run, ends the program at once, not
+// killed by the signal: it still leaves neither the sheet nor its temporary files.
 TEST_F(LinhaDeComando, SegundaInterrupcaoTambemNaoDeixaArquivo)
 {
     const QString banco = pasta.filePath(QStringLiteral("grande.db"));
@@ -177,9 +177,18 @@ TEST_F(LinhaDeComando, SegundaInterrupcaoTambemNaoDeixaArquivo)
                    {QStringLiteral("--database"), QStringLiteral("sqlite:") + banco, QStringLiteral("--from"),
                     QStringLiteral("01/01/1990"), QStringLiteral("--to"), QStringLiteral("31/12/2040"),
                     QStringLiteral("--output"), saidas.filePath(QStringLiteral("tudo.xlsx"))});
-    // Once the sheet's rows have a file of their own beside the target.
-    while (processo.state() != QProcess::NotRunning
-           && saidas.entryList({QStringLiteral(".planilha-*")}, QDir::Files | QDir::Hidden).isEmpty())
+    // Once the program writes beside the target (its files there may have no name yet).
+    const auto escreveAoLado = [&] {
+        const QDir abertos(QStringLiteral("/proc/%1/fd").arg(processo.processId()));
+        for (const QString& fd : abertos.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char alvo[4096];
+            const ssize_t n = ::readlink(abertos.filePath(fd).toLocal8Bit().constData(), alvo, sizeof alvo);
+            if (n > 0 && QString::fromLocal8Bit(alvo, n).startsWith(saidas.absolutePath()))
+                return true;
+        }
+        return false;
+    };
+    while (processo.state() != QProcess::NotRunning && !escreveAoLado())
         processo.waitForFinished(5);
     ASSERT_EQ(processo.state(), QProcess::Running) << processo.readAllStandardError().toStdString();
     // The second goes once the first has reached the process: two pending ones would be one.
