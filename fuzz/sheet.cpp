@@ -220,12 +220,13 @@ std::vector<Row> sheetRows(const QByteArray& xml, const std::vector<QString>& te
             continue;
         const QXmlStreamAttributes a = reader.attributes();
         if (reader.name() == u"row") {
-            require(a.value(u"r").toInt() == static_cast<int>(rows.size()) + 1, "rows out of order");
-            rows.push_back({a.value(u"outlineLevel").toInt(), {}});
+            require(a.value(QStringLiteral("r")).toInt() == static_cast<int>(rows.size()) + 1,
+                    "rows out of order");
+            rows.push_back({a.value(QStringLiteral("outlineLevel")).toInt(), {}});
         } else if (reader.name() == u"c") {
-            const int column = columnOf(a.value(u"r"));
-            Cell cell{a.value(u"s").toInt(), {}};
-            const bool shared = a.value(u"t") == u"s";
+            const int column = columnOf(a.value(QStringLiteral("r")));
+            Cell cell{a.value(QStringLiteral("s")).toInt(), {}};
+            const bool shared = a.value(QStringLiteral("t")) == u"s";
             require(reader.readNextStartElement() && reader.name() == u"v", "cell without value");
             const QString v = reader.readElementText();
             if (shared) {
