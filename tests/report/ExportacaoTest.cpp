@@ -579,9 +579,11 @@ for q, u in zip(sys.argv[2::2], sys.argv[3::2]):
     return figuras;
 }
 
-// The report of February 2026 on the demo at alvo, with kMovimentosExatos added to the
-// warehouse and material of its first movement: its running figures are the exact ones.
-void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool servidorGuardaDouble)
+// TOTAL, TOTAL_QUANTIDADE and TOTAL_NOTAS of each row of the report of a month of 2026 on the
+// demo at alvo, with the movements added to the warehouse and material of its first one,
+// each on a day of its own.
+std::vector<std::array<double, 3>> figurasDoMes(const QTemporaryDir& pasta, const QString& alvo, int mes,
+                                                const std::vector<MovimentoExato>& movimentos)
 {
     {
         dbe::Session sessao(QStringLiteral("carga"));
@@ -599,8 +601,8 @@ void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool
             "FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE WHERE SEQUENCIAL_MATERIAL = "
             "(SELECT MIN(SEQUENCIAL_MATERIAL) FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE)"));
         int dia = 2;
-        for (const MovimentoExato& m : kMovimentosExatos) {
-            q.paramByName(QStringLiteral("dia")).setDateTime(core::DateTime::fromDate(2026, 2, dia++));
+        for (const MovimentoExato& m : movimentos) {
+            q.paramByName(QStringLiteral("dia")).setDateTime(core::DateTime::fromDate(2026, mes, dia++));
             q.paramByName(QStringLiteral("operacao")).setString(QString::fromLatin1(m.operacao));
             q.paramByName(QStringLiteral("quantidade")).setString(QString::fromLatin1(m.quantidade));
             q.paramByName(QStringLiteral("valor")).setString(QString::fromLatin1(m.valorUnitario));
@@ -608,12 +610,15 @@ void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool
         }
     }
     usaBanco(pasta, alvo);
-    TDataModule_Library modulo(pasta.path());
-    DataModule_Library = &modulo;
+    struct Modulo {
+        explicit Modulo(const QString& pasta) : modulo(pasta) { DataModule_Library = &modulo; }
+        ~Modulo() { DataModule_Library = nullptr; }
+        TDataModule_Library modulo;
+    } modulo(pasta.path());
     RelatorioMovimentacao relatorio;
     CriteriosMovimentacao criterios;
-    criterios.dataInicial = core::DateTime::fromDate(2026, 2, 1);
-    criterios.dataFinal = core::DateTime::fromDate(2026, 2, 28);
+    criterios.dataInicial = core::DateTime::fromDate(2026, mes, 1);
+    criterios.dataFinal = core::DateTime::fromDate(2026, mes, 28);
     relatorio.abre(criterios, validaCriterios(criterios));
     relatorio.ppReport1BeforePrint();
     LinhasMovimentacao& linhas = relatorio.ppBDEPipeline1;
@@ -622,14 +627,30 @@ void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool
         lidas.push_back({linhas.value(QStringLiteral("TOTAL")).toDouble(),
                          linhas.value(QStringLiteral("TOTAL_QUANTIDADE")).toDouble(),
                          linhas.value(QStringLiteral("TOTAL_NOTAS")).toDouble()});
-    DataModule_Library = nullptr;
-    EXPECT_EQ(lidas, figurasExatas(servidorGuardaDouble));
+    return lidas;
+}
+
+void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool servidorGuardaDouble)
+{
+    EXPECT_EQ(figurasDoMes(pasta, alvo, 2, {std::begin(kMovimentosExatos), std::end(kMovimentosExatos)}),
+              figurasExatas(servidorGuardaDouble));
 }
 
 TEST(FigurasExatas, SqliteComDezoitoCasas)
 {
     QTemporaryDir pasta;
-    verificaFigurasExatas(pasta, demoSqlite(pasta, 300), true);
+    const QString alvo = demoSqlite(pasta, 300);
+    verificaFigurasExatas(pasta, alvo, true);
+
+    // SQLite keeps a figure past a double's range as infinity, which no sum can carry:
+    // refused, with the value named.
+    try {
+        figurasDoMes(pasta, alvo, 3, {{"E", "2", "1e999"}});
+        ADD_FAILURE() << "infinity was summed";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("O valor inf não é um número que o relatório possa somar ou multiplicar"));
+    }
 }
 
 TEST(FigurasExatas, PostgresComDezoitoCasas)
