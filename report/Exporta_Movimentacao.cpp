@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "core/Format.h"
+#include "reporting/Elements.h"
 #include "reporting/Spreadsheet.h"
 
 #include <QFileInfo>
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,7 +53,8 @@ public:
     virtual void movimento(const Movimento& m) = 0;
     virtual void fechaMaterial(const Movimento&, const FigurasResumo&) {}
     virtual void fechaAlmoxarifado(const Movimento&) {}
-    virtual void fim(const Movimento& ultimo) = 0;
+    // After the last row; none when the period has no movement.
+    virtual void fim(const Movimento* ultimo) = 0;
     // Writes what is left and puts the file in its place; a Destino dropped without it leaves none.
     virtual void fecha() = 0;
 };
@@ -149,8 +153,8 @@ void percorre(RelatorioMovimentacao& relatorio, Destino& destino, const std::fun
     if (linhas > 0) {
         fechaMaterial(anterior);
         destino.fechaAlmoxarifado(anterior);
-        destino.fim(anterior);
     }
+    destino.fim(linhas > 0 ? &anterior : nullptr);
 }
 
 // ---- CSV ----
@@ -175,7 +179,7 @@ public:
         for (const char* t : {"Almoxarifado", "Descrição do almoxarifado", "Material", "Nome do material",
                               "Unidade", "Data", "Operação", "Espécie", "Documento", "Origem / Destino",
                               "Quantidade", "Saldo", "Valor unitário", "Valor"})
-            texto(QString::fromUtf8(t));
+            campo(QString::fromUtf8(t));
         fimDeLinha();
     }
 
@@ -198,7 +202,7 @@ public:
         fimDeLinha();
     }
 
-    void fim(const Movimento&) override {}
+    void fim(const Movimento*) override {}
 
     void fecha() override
     {
@@ -210,8 +214,20 @@ public:
 private:
     static constexpr qsizetype kBloco = 1 << 16;
 
-    // RFC 4180: a field with the separator, a quote or a line break goes in quotes, its quotes doubled.
+    // A text a spreadsheet program would take for a formula (and run, on opening the file)
+    // goes with an apostrophe before it, which keeps it text.
     void texto(QStringView t)
+    {
+        static const QString kFormula = QStringLiteral("=+-@\t\r");
+        if (!t.isEmpty() && kFormula.contains(t.front())) {
+            campo(QLatin1Char('\'') + t.toString());
+            return;
+        }
+        campo(t);
+    }
+
+    // RFC 4180: a field with the separator, a quote or a line break goes in quotes, its quotes doubled.
+    void campo(QStringView t)
     {
         const auto especial = [](QChar c) { return c == u';' || c == u'"' || c == u'\n' || c == u'\r'; };
         if (std::none_of(t.begin(), t.end(), especial)) {
@@ -238,15 +254,17 @@ private:
         if (achado == datas_.cend()) {
             if (datas_.size() >= 4096)  // times of day would make every value new
                 datas_.clear();
-            achado = datas_.insert(valor.days(), core::formatDateTime(QStringLiteral("dd/mm/yyyy"), valor));
+            achado = datas_.insert(valor.days(),
+                                   core::formatDateTime(QStringLiteral("dd/mm/yyyy"), valor, kBrasil));
         }
-        texto(*achado);
+        campo(*achado);
     }
 
     // Figures as the printed report rounds them, without thousands separators.
     void numero(double valor, int casas)
     {
-        texto(core::formatFloat(casas == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000"), valor));
+        campo(
+            core::formatFloat(casas == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000"), valor, kBrasil));
     }
 
     void fimDeLinha()
@@ -273,6 +291,9 @@ private:
                 .arg(arquivo_.fileName(), erro != 0 ? core::systemReason(erro) : arquivo_.errorString()));
     }
 
+    // The file is read by spreadsheets set up in Brazilian Portuguese whatever the locale of
+    // the process that writes it: decimal comma, dd/mm/yyyy.
+    const core::FormatSettings kBrasil = core::FormatSettings::brazilian();
     QSaveFile arquivo_;
     QByteArray buffer_;
     QHash<double, QString> datas_;
@@ -282,9 +303,25 @@ private:
 
 enum Coluna { Data, Op, Especie, Documento, Almox, Origem, Quantidade, Saldo, Unitario, Total, NColunas };
 
+// A figure as the printed report shows it, to the places of its mask, so that sums in the
+// sheet come to the printed totals; the same rounding as the print's, not a second one.
+double impresso(double valor, int casas)
+{
+    static const core::FormatSettings ponto = [] {
+        core::FormatSettings fs;
+        fs.decimalSeparator = QLatin1Char('.');
+        return fs;
+    }();
+    const double arredondado =
+        core::formatFloat(casas == 2 ? QStringLiteral("0.00") : QStringLiteral("0.000"), valor, ponto)
+            .toDouble();
+    return arredondado == 0 ? 0.0 : arredondado;  // no "-0"
+}
+
 class Planilha : public Destino {
 public:
-    explicit Planilha(const QString& arquivo) : folha_(arquivo, QStringLiteral("Movimentação"))
+    Planilha(const QString& arquivo, const RelatorioMovimentacao& relatorio)
+        : folha_(arquivo, QStringLiteral("Movimentação"))
     {
         negrito_ = folha_.addStyle({}, true);
         data_ = folha_.addStyle(QStringLiteral("dd/mm/yyyy"));
@@ -293,8 +330,21 @@ public:
         quantidadeNegrito_ = folha_.addStyle(QStringLiteral("#,##0.00;-#,##0.00"), true);
         valorNegrito_ = folha_.addStyle(QStringLiteral("#,##0.00;(#,##0.00)"), true);
         folha_.setOutlineSummaryAbove();
-        folha_.freezeRows(1);
         maior_.fill(-1);
+
+        // What the printed page header says the report covers, for a sheet read on its own.
+        novaLinha(0);
+        textoLivre(Data, QStringLiteral("Movimentação de Materiais"));
+        const std::pair<const char*, const QString&> cabecalho[] = {
+            {"Período", relatorio.ppLabelPeriodo->caption},
+            {"Almoxarifado", relatorio.ppLabelAlmox->caption},
+            {"Material", relatorio.ppLabelMaterial->caption},
+            {"Grupo", relatorio.ppLabelGrupo->caption},
+            {"Família", relatorio.ppLabelFamilia->caption}};
+        for (const auto& [rotulo, valor] : cabecalho) {
+            novaLinha(0);
+            folha_.text(Data, QString::fromUtf8(rotulo) + QStringLiteral(": ") + valor);
+        }
 
         const char* const titulos[NColunas] = {
             "Data",       "Op.",         "Espécie",        "Documento", "Almox.", "Origem / Destino",
@@ -302,6 +352,7 @@ public:
         novaLinha(0);
         for (int c = 0; c < NColunas; ++c)
             texto(static_cast<Coluna>(c), QString::fromUtf8(titulos[c]), negrito_);
+        folha_.freezeRows(folha_.rowCount());
     }
 
     bool precisaResumo() const override { return true; }
@@ -319,7 +370,7 @@ public:
         texto(Origem, QStringLiteral("Und: ") + m.unidade, negrito_);
         novaLinha(2);
         texto(Origem, QStringLiteral("Saldo Anterior"), negrito_);
-        numero(Saldo, m.estoqueAnterior, quantidade_);
+        numero(Saldo, m.estoqueAnterior, quantidade_, 2);
     }
 
     void movimento(const Movimento& m) override
@@ -331,10 +382,10 @@ public:
         texto(Documento, m.documento);
         numero(Almox, m.almoxarifado, 0);
         texto(Origem, m.origem);
-        numero(Quantidade, m.quantidade, quantidade_);
-        numero(Saldo, m.saldo, quantidade_);
-        numero(Unitario, m.valorUnitario, unitario_);
-        numero(Total, m.total, quantidade_);
+        numero(Quantidade, m.quantidade, quantidade_, 2);
+        numero(Saldo, m.saldo, quantidade_, 2);
+        numero(Unitario, m.valorUnitario, unitario_, 3);
+        numero(Total, m.total, quantidade_, 2);
     }
 
     void fechaMaterial(const Movimento&, const FigurasResumo& f) override
@@ -355,15 +406,17 @@ public:
     {
         novaLinha(0);
         texto(Origem, QStringLiteral("Totais"), negrito_);
-        numero(Quantidade, m.totalQuantidade, quantidadeNegrito_);
-        numero(Total, m.totalNotas, valorNegrito_);
+        numero(Quantidade, m.totalQuantidade, quantidadeNegrito_, 2);
+        numero(Total, m.totalNotas, valorNegrito_, 2);
     }
 
-    void fim(const Movimento& ultimo) override
+    // As the printed summary: the label even when no movement gives a figure.
+    void fim(const Movimento* ultimo) override
     {
         novaLinha(0);
         texto(Origem, QStringLiteral("Valor Total"), negrito_);
-        numero(Total, ultimo.valorTotalEstoque, valorNegrito_);
+        if (ultimo)
+            numero(Total, ultimo->valorTotalEstoque, valorNegrito_, 2);
     }
 
     void fecha() override
@@ -395,8 +448,11 @@ private:
         largura_[c] = std::max(largura_[c], static_cast<double>(t.size()));
     }
 
-    void numero(Coluna c, double valor, int estilo)
+    // casas: the places the report prints the figure with; none for a date or a code.
+    void numero(Coluna c, double valor, int estilo, std::optional<int> casas = std::nullopt)
     {
+        if (casas)
+            valor = impresso(valor, *casas);
         folha_.number(c, valor, estilo);
         // Digits, separators and decimals of the widest figure of the column: the width grows
         // with the magnitude alone, so only a figure larger than any before can widen it.
@@ -414,7 +470,7 @@ private:
         texto(Origem, rotulo, negrito_);
         const Coluna colunas[] = {Quantidade, Saldo, Unitario, Total};
         for (size_t i = 0; i < figuras.size(); ++i)
-            numero(colunas[i], figuras[i], quantidade_);
+            numero(colunas[i], figuras[i], quantidade_, 2);
     }
 
     reporting::Spreadsheet folha_;
@@ -462,7 +518,7 @@ void gravaRelatorio(RelatorioMovimentacao& relatorio, const QString& arquivo, Fo
         return;
     case FormatoSaida::Xlsx:
         // The sheet is compressed on a thread of its own while the rows are read.
-        exporta(relatorio, Planilha(arquivo), progresso);
+        exporta(relatorio, Planilha(arquivo, relatorio), progresso);
         return;
     }
 }

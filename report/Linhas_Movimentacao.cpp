@@ -3,10 +3,12 @@
 #include "core/Errors.h"
 #include "dbe/Query.h"
 
+#include <gmpxx.h>
+
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,41 +25,56 @@ enum Calculada {
     ValorTotalEstoque
 };
 
-__int128 potencia(int casas)
+mpz_class potencia(int casas)
 {
-    __int128 p = 1;
-    for (int i = 0; i < casas; ++i)
-        p *= 10;
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(casas));
     return p;
 }
 
-// A decimal as the servers hold it: digits and places. Both servers hand figures over as
-// the nearest double, whose shortest text is the decimal again; sums and products are
-// then exact, and read back as the nearest double, as the servers' own would be.
+[[noreturn]] void naoNumerico(const QString& valor)
+{
+    throw core::ConvertError(
+        QStringLiteral("O valor %1 não é um número que o relatório possa somar ou multiplicar").arg(valor));
+}
+
+// A decimal as the servers hold it: digits and places. The digits have no bound, so sums and
+// products of any scale stay exact (18 places times 18 places is 36), and read back as the
+// nearest double, as the servers' own would be.
 struct Decimal {
-    __int128 digitos = 0;
+    mpz_class digitos;
     int casas = 0;
 
-    static Decimal de(double valor)
+    // The text a server gives for a number: "-1541.000000", "1.5e-07". NaN and infinities,
+    // which no sum of the report can carry, are refused.
+    static Decimal deTexto(std::string_view texto)
     {
-        char texto[40];
-        const auto fim = std::to_chars(texto, texto + sizeof texto, valor).ptr;
+        std::string numeros;
         Decimal d;
         bool negativo = false, aposPonto = false;
-        int expoente = 0;
-        for (const char* c = texto; c < fim; ++c) {
-            if (*c == '-')
-                negativo = true;
-            else if (*c == '.')
+        size_t i = 0;
+        if (i < texto.size() && (texto[i] == '-' || texto[i] == '+'))
+            negativo = texto[i++] == '-';
+        for (; i < texto.size() && texto[i] != 'e' && texto[i] != 'E'; ++i) {
+            if (texto[i] == '.' && !aposPonto) {
                 aposPonto = true;
-            else if (*c == 'e') {
-                expoente = std::atoi(c + 1);
-                break;
-            } else {
-                d.digitos = d.digitos * 10 + (*c - '0');
+            } else if (texto[i] >= '0' && texto[i] <= '9') {
+                numeros += texto[i];
                 d.casas += aposPonto ? 1 : 0;
+            } else {
+                naoNumerico(QString::fromLatin1(texto.data(), static_cast<qsizetype>(texto.size())));
             }
         }
+        int expoente = 0;
+        if (i < texto.size()) {
+            const char* fim = texto.data() + texto.size();
+            const char* inicio = texto.data() + i + 1 + (i + 1 < texto.size() && texto[i + 1] == '+' ? 1 : 0);
+            if (std::from_chars(inicio, fim, expoente).ptr != fim)
+                naoNumerico(QString::fromLatin1(texto.data(), static_cast<qsizetype>(texto.size())));
+        }
+        if (numeros.empty())
+            naoNumerico(QString::fromLatin1(texto.data(), static_cast<qsizetype>(texto.size())));
+        d.digitos.set_str(numeros, 10);
         d.casas -= expoente;
         if (d.casas < 0) {
             d.digitos *= potencia(-d.casas);
@@ -66,6 +83,24 @@ struct Decimal {
         if (negativo)
             d.digitos = -d.digitos;
         return d;
+    }
+
+    // The shortest text of a double is the decimal it was read from.
+    static Decimal de(double valor)
+    {
+        if (!std::isfinite(valor))
+            naoNumerico(QString::number(valor));
+        char texto[40];
+        return deTexto(
+            {texto, static_cast<size_t>(std::to_chars(texto, texto + sizeof texto, valor).ptr - texto)});
+    }
+
+    // A field as exactly as its server gave it.
+    static Decimal de(const dbe::Field& campo)
+    {
+        const QByteArray& texto = campo.value().decimalText();
+        return texto.isEmpty() ? de(campo.asFloat())
+                               : deTexto({texto.constData(), static_cast<size_t>(texto.size())});
     }
 
     Decimal naEscala(int outras) const { return {digitos * potencia(outras - casas), outras}; }
@@ -77,30 +112,28 @@ struct Decimal {
     }
     Decimal operator-() const { return {-digitos, casas}; }
     Decimal operator*(const Decimal& b) const { return {digitos * b.digitos, casas + b.casas}; }
+    bool zero() const { return sgn(digitos) == 0; }
 
     // Half away from zero, as both servers' ROUND of a decimal.
     Decimal arredondado(int para) const
     {
         if (casas <= para)
             return *this;
-        const __int128 p = potencia(casas - para);
-        const __int128 resto = digitos % p;
-        __int128 q = digitos / p;
-        if (2 * (resto < 0 ? -resto : resto) >= p)
-            q += digitos < 0 ? -1 : 1;
+        const mpz_class p = potencia(casas - para);
+        mpz_class q, resto;
+        mpz_tdiv_qr(q.get_mpz_t(), resto.get_mpz_t(), digitos.get_mpz_t(), p.get_mpz_t());
+        if (2 * abs(resto) >= p)
+            q += sgn(digitos);
         return {q, para};
     }
 
+    // The nearest double, rounded once.
     double emDouble() const
     {
-        constexpr __int128 kExato = __int128(1) << 53;
-        if (casas <= 22 && digitos < kExato && -digitos < kExato)  // one rounding: the quotient's
-            return static_cast<double>(digitos) / static_cast<double>(potencia(casas));
-        std::string texto;
-        for (__int128 resto = digitos < 0 ? -digitos : digitos; resto > 0 || texto.empty(); resto /= 10)
-            texto.insert(texto.begin(), static_cast<char>('0' + static_cast<int>(resto % 10)));
-        texto += "e-" + std::to_string(casas);
-        return (digitos < 0 ? -1 : 1) * std::strtod(texto.c_str(), nullptr);
+        const std::string texto = mpz_class(abs(digitos)).get_str() + "e-" + std::to_string(casas);
+        double valor = 0;
+        std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+        return sgn(digitos) < 0 ? -valor : valor;
     }
 };
 
@@ -123,7 +156,8 @@ std::optional<Decimal> decimalDoEstoque(const SaldosDoGrupo& s)
         return std::nullopt;
     if (s.estoqueFinal == 0)
         return Decimal{};
-    const Decimal custo{static_cast<__int128>(std::llround(*s.valorEstoque / s.estoqueFinal * 1e6)), 6};
+    const Decimal custo{mpz_class(static_cast<long>(std::llround(*s.valorEstoque / s.estoqueFinal * 1e6))),
+                        6};
     return custo * Decimal::de(s.estoqueFinal);
 }
 
@@ -238,15 +272,15 @@ void LinhasMovimentacao::calcula()
         s.valorTotalEstoque.soma(Decimal{});
     }
 
-    const Decimal quantidade = Decimal::de(movimentos_.field(s.quantidade).asFloat());
+    const Decimal quantidade = Decimal::de(movimentos_.field(s.quantidade));
     s.saldo =
         s.saldo + (movimentos_.field(s.operacao).asString() == QLatin1String("E") ? quantidade : -quantidade);
     s.totalQuantidade = s.totalQuantidade + quantidade;
     const dbe::Field& valorUnitario = movimentos_.field(s.valorUnitario);
     calculados_[Total] = core::Variant::null();
     if (!valorUnitario.isNull()) {
-        const Decimal fator = quantidade.digitos == 0 ? Decimal{1, 0} : quantidade;
-        const Decimal total = (fator * Decimal::de(valorUnitario.asFloat())).arredondado(2);
+        const Decimal fator = quantidade.zero() ? Decimal{1, 0} : quantidade;
+        const Decimal total = (fator * Decimal::de(valorUnitario)).arredondado(2);
         calculados_[Total] = core::Variant::fromDouble(total.emDouble());
         s.totalNotas.soma(total);
     }

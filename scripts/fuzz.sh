@@ -15,7 +15,7 @@ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${flags[@]}" 
 cmake --build build-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/crashes
 status=0
-for target in dialect parameters masks; do
+for target in dialect parameters masks sheet; do
   scratch=$(mktemp -d)
   echo "fuzz_$target: ${seconds} s" >&2
   if ! build-fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

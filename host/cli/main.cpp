@@ -11,11 +11,16 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -58,20 +63,51 @@ bool bancoExiste(const QString& database, const QString& demo)
     return false;
 }
 
-// Ctrl+C or a polite kill stops the run where it stands, so that its temporary file goes
-// and the target stays as it was; a second one ends the program at once.
-volatile std::sig_atomic_t interrompido = 0;
+// Ctrl+C or a polite kill stops the run where it stands, so that its temporary files go
+// and the target stays as it was; a second one ends the program at once, its temporary
+// files removed first.
+std::atomic<int> interrupcoes = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+int segundaInterrupcao[2] = {-1, -1};  // a pipe: the handler can do little more than write
 
 extern "C" void interrompe(int)
 {
-    interrompido = 1;
+    if (interrupcoes.fetch_add(1) == 1) {
+        const char sinal = 1;
+        [[maybe_unused]] const ssize_t escrito = write(segundaInterrupcao[1], &sinal, 1);
+    }
 }
 
-void trataInterrupcoes()
+// The files this process has open beside saida that the writers make on their way to it:
+// the sheet's rows (.planilha-XXXXXX) and the file that replaces saida (saida.XXXXXX).
+void apagaTemporarios(const QString& saida)
 {
+    const QFileInfo alvo(saida);
+    const QString pasta = alvo.absolutePath();
+    const QString prefixo = alvo.fileName() + QLatin1Char('.');
+    const QDir abertos(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : abertos.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QFileInfo aberto(QFile::symLinkTarget(abertos.filePath(fd)));
+        const QString nome = aberto.fileName();
+        if (aberto.absolutePath() == pasta
+            && (nome.startsWith(QLatin1String(".planilha-")) || nome.startsWith(prefixo)))
+            QFile::remove(aberto.absoluteFilePath());
+    }
+}
+
+void trataInterrupcoes(const QString& saida)
+{
+    if (pipe(segundaInterrupcao) != 0)
+        return;  // a second Ctrl+C then waits for the first to take effect
+    std::thread([saida] {
+        char sinal = 0;
+        while (read(segundaInterrupcao[0], &sinal, 1) < 0 && errno == EINTR) {
+        }
+        apagaTemporarios(saida);
+        _exit(cli::kInterrompido);
+    }).detach();
     struct sigaction acao {};
     acao.sa_handler = interrompe;
-    acao.sa_flags = SA_RESETHAND;
     sigemptyset(&acao.sa_mask);
     sigaction(SIGINT, &acao, nullptr);
     sigaction(SIGTERM, &acao, nullptr);
@@ -131,7 +167,7 @@ int main(int argc, char** argv)
     DataModule_Library = &dataModule;
     int ultimo = 0;
     const bool pdf = pedido->formato == FormatoSaida::Pdf;
-    trataInterrupcoes();
+    trataInterrupcoes(pedido->saida);
     const int status = cli::executa(
         *pedido, diz,
         [&](int n) {
@@ -141,7 +177,7 @@ int main(int argc, char** argv)
             else if (!pdf && n % 100000 == 0)
                 diz(QStringLiteral("%1 linhas...").arg(n));
         },
-        [] { return interrompido != 0; });
+        [] { return interrupcoes.load() != 0; });
     DataModule_Library = nullptr;
     if (status == 0)
         diz(pdf ? QStringLiteral("Relatório gravado em %1 (%2 páginas).").arg(pedido->saida).arg(ultimo)

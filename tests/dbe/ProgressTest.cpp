@@ -68,7 +68,12 @@ TEST_P(Progress, StopOfTheHandlerEndsTheStatementQuietlyAndTheConnectionGoesOn)
         int asked = 0;
         connection->setProgressHandler([&] { return ++asked != 3; });
         EXPECT_THROW(runEndless(), core::Abort);
-        EXPECT_EQ(asked, 3) << "asked again after it said stop";
+        // PostgreSQL may take a while to honour the cancel, during which the handler is
+        // asked again, only to let a progress box paint.
+        if (backend().name == std::string("sqlite"))
+            EXPECT_EQ(asked, 3) << "asked again after it said stop";
+        else
+            EXPECT_GE(asked, 3);
         EXPECT_EQ(answer(), 42);
     }
     connection->setProgressHandler({});
@@ -96,6 +101,26 @@ TEST_P(Progress, StatementOfTheHandlerOnTheBusyConnectionIsRefusedAndStopsTheRun
     EXPECT_THROW(runEndless(), core::DatabaseError);
     connection->setProgressHandler({});
     EXPECT_EQ(answer(), 42);
+}
+
+// A server that takes its time to give up after the cancel: the handler is still asked at
+// the interval meanwhile (a progress box keeps painting), its answers change nothing, and
+// the statement ends as stopped.
+TEST(ProgressPostgres, HandlerIsAskedUntilTheServerGivesUp)
+{
+    ORVEK_REQUIRE_PG();
+    dbe::ParamList params;
+    params.setValue(QStringLiteral("SERVER NAME"), orvek::pgtest::adminConninfo());
+    const auto connection = dbe::driver(QStringLiteral("POSTGRESQL")).connect(params);
+    connection
+        ->prepare(QStringLiteral("CREATE FUNCTION pg_temp.teimosa() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+                                 "PERFORM pg_sleep(60); RETURN 0; EXCEPTION WHEN query_canceled THEN "
+                                 "PERFORM pg_sleep(1); RETURN 1; END $$"))
+        ->execute();
+    int asked = 0;
+    connection->setProgressHandler([&] { return ++asked != 1; });
+    EXPECT_THROW(connection->prepare(QStringLiteral("SELECT pg_temp.teimosa()"))->execute(), core::Abort);
+    EXPECT_GT(asked, 2) << "not asked while the server was giving up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Progress,

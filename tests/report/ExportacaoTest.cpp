@@ -26,6 +26,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -36,6 +38,9 @@ namespace {
 
 constexpr const char* kSenhaPapel = "PAPELDAEXPORTACAO0123456789AB";
 constexpr const char* kNomeCitado = "PORCA \"M8\"; ZINCADA";
+// A warehouse description and document prefixes a spreadsheet program would take for a formula.
+constexpr const char* kAlmoxarifadoFormula = "=cmd|' /C calc'!A0";
+const char* const kPrefixosDeFormula[] = {"+", "-", "@", "\t", "=HYPERLINK(\"http://x\";\"y\")&"};
 
 // A detail row as printed: date, then quantity, running balance, unit value and value.
 using Linha = QStringList;
@@ -55,6 +60,23 @@ void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo, qint64 movi
                              "WHERE DATA_SALDO BETWEEN '2024-01-01' AND '2024-01-31')"));
     q.paramByName(QStringLiteral("nome")).setString(QString::fromUtf8(kNomeCitado));
     q.execSql();
+    q.setText(
+        QStringLiteral("UPDATE ORVEK_MAT.ALMOXARIFADO SET DESCRICAO = :descricao WHERE CODIGO_ALMOXARIFADO = "
+                       "(SELECT MIN(CODIGO_ALMOXARIFADO) FROM ORVEK_MAT.ALMOXARIFADO)"));
+    q.paramByName(QStringLiteral("descricao")).setString(QString::fromUtf8(kAlmoxarifadoFormula));
+    q.execSql();
+    // Documents of a few days of the month each.
+    int dia = 1;
+    for (const char* prefixo : kPrefixosDeFormula) {
+        q.setText(
+            QStringLiteral("UPDATE ORVEK_MAT.CONTA_CORRENTE_ESTOQUE SET DOCUMENTO = :prefixo || DOCUMENTO "
+                           "WHERE DATA_SALDO BETWEEN :de AND :ate AND DOCUMENTO IS NOT NULL"));
+        q.paramByName(QStringLiteral("prefixo")).setString(QString::fromUtf8(prefixo));
+        q.paramByName(QStringLiteral("de")).setDateTime(core::DateTime::fromDate(2024, 1, dia));
+        q.paramByName(QStringLiteral("ate")).setDateTime(core::DateTime::fromDate(2024, 1, dia + 4));
+        q.execSql();
+        dia += 5;
+    }
 }
 
 QString demoSqlite(const QTemporaryDir& pasta, qint64 movimentos = 3000)
@@ -260,13 +282,117 @@ TEST_F(Exportacao, CsvCitaOQueTemSeparadorOuAspas)
     EXPECT_EQ(registro.at(3), QString::fromUtf8(kNomeCitado));
 }
 
+// Texts a spreadsheet program would run as a formula get an apostrophe that keeps them
+// text; figures stay figures, a negative one with its sign. The sheet keeps the same texts
+// as they are: its cells are text cells.
+TEST_F(Exportacao, CsvNaoDeixaTextoVirarFormula)
+{
+    QFile arquivo(pasta->filePath(QStringLiteral("m.csv")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    QStringList registros = QString::fromUtf8(arquivo.readAll().mid(3)).split(QStringLiteral("\r\n"));
+    registros.removeFirst();
+    registros.removeLast();
+    static const QRegularExpression figura(QStringLiteral("^-?\\d+,\\d{2,3}$"));
+    QStringList protegidos;
+    for (const QString& registro : registros) {
+        const QStringList c = campos(registro);
+        ASSERT_EQ(c.size(), 14) << registro.toStdString();
+        for (const int texto : {1, 3, 4, 6, 7, 8, 9}) {
+            EXPECT_FALSE(!c[texto].isEmpty() && QStringLiteral("=+-@\t\r").contains(c[texto].front()))
+                << c[texto].toStdString();
+            if (c[texto].startsWith(QLatin1Char('\'')))
+                protegidos << c[texto].mid(1);
+        }
+        for (int n = 10; n < 14; ++n)
+            EXPECT_TRUE(figura.match(c[n]).hasMatch()) << c[n].toStdString();
+    }
+    EXPECT_TRUE(protegidos.contains(QString::fromUtf8(kAlmoxarifadoFormula)));
+    for (const char* prefixo : kPrefixosDeFormula)
+        EXPECT_TRUE(std::any_of(protegidos.begin(), protegidos.end(), [&](const QString& p) {
+            return p.startsWith(QString::fromUtf8(prefixo));
+        })) << prefixo;
+
+    QStringList documentos;
+    for (const QJsonValue& linha :
+         planilha(pasta->filePath(QStringLiteral("m.xlsx")))[QStringLiteral("linhas")].toArray())
+        for (const QJsonValue& c : linha[QStringLiteral("celulas")].toArray())
+            if (c[0].toInt() == 3 && c[3].toString() == QLatin1String("texto"))
+                documentos << c[1].toString();
+    for (const char* prefixo : kPrefixosDeFormula)
+        EXPECT_TRUE(std::any_of(documentos.begin(), documentos.end(), [&](const QString& d) {
+            return d.startsWith(QString::fromUtf8(prefixo));
+        })) << prefixo;
+}
+
+// The CSV is the same file whatever the regional settings of the session; the PDF follows them.
+TEST_F(Exportacao, CsvNaoDependeDasConfiguracoesRegionais)
+{
+    const core::FormatSettings antes = core::formatSettings();
+    const QString csv = pasta->filePath(QStringLiteral("regional.csv"));
+    QFile referencia(pasta->filePath(QStringLiteral("m.csv")));
+    ASSERT_TRUE(referencia.open(QIODevice::ReadOnly));
+    const QByteArray esperado = referencia.readAll();
+    for (const QLocale& local : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        core::formatSettings() = core::FormatSettings::fromLocale(local);
+        gravaRelatorio(*relatorio, csv, FormatoSaida::Csv);
+        const reporting::Document pdf = relatorio->gera();
+        core::formatSettings() = antes;
+        QFile gravado(csv);
+        ASSERT_TRUE(gravado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(gravado.readAll(), esperado) << local.name().toStdString();
+        bool figuraComPonto = false;
+        for (const reporting::Primitive& p : pdf.page(0).items)
+            if (const auto* t = std::get_if<reporting::TextItem>(&p))
+                figuraComPonto |= t->text.contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")));
+        EXPECT_TRUE(figuraComPonto) << local.name().toStdString();
+    }
+}
+
+// A period without movements: the sheet, like the printed summary, still ends with "Valor Total".
+TEST_F(Exportacao, PeriodoVazioTemValorTotal)
+{
+    RelatorioMovimentacao vazio;
+    CriteriosMovimentacao criterios;
+    criterios.dataInicial = core::DateTime::fromDate(1990, 1, 1);
+    criterios.dataFinal = core::DateTime::fromDate(1990, 1, 31);
+    vazio.abre(criterios, validaCriterios(criterios));
+    const reporting::Document pdf = vazio.gera();
+    QStringList textos;
+    for (int i = 0; i < pdf.pageCount(); ++i)
+        for (const reporting::Primitive& p : pdf.page(i).items)
+            if (const auto* t = std::get_if<reporting::TextItem>(&p))
+                textos << t->text;
+    ASSERT_TRUE(textos.contains(QStringLiteral("Valor Total"))) << textos.join(u'|').toStdString();
+
+    const QString arquivo = pasta->filePath(QStringLiteral("vazio.xlsx"));
+    gravaRelatorio(vazio, arquivo, FormatoSaida::Xlsx);
+    const QJsonArray linhas = planilha(arquivo)[QStringLiteral("linhas")].toArray();
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(
+        QJsonDocument(linhas.last()[QStringLiteral("celulas")].toArray()).toJson(QJsonDocument::Compact),
+        R"([[5,"Valor Total","General","texto",true]])");
+}
+
 TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
 {
     const QJsonObject json = planilha(pasta->filePath(QStringLiteral("m.xlsx")));
-    EXPECT_EQ(json[QStringLiteral("congelado")].toString(), QStringLiteral("A2"));
     EXPECT_EQ(json[QStringLiteral("titulo")].toString(), QStringLiteral("Movimentação"));
     const QJsonArray linhas = json[QStringLiteral("linhas")].toArray();
-    ASSERT_GT(linhas.size(), 1);
+    ASSERT_GT(linhas.size(), 7);
+
+    // What the page header says the report covers, then the heading row, frozen under them.
+    const QStringList topo{QStringLiteral("Movimentação de Materiais"),
+                           QStringLiteral("Período: ") + relatorio->ppLabelPeriodo->caption,
+                           QStringLiteral("Almoxarifado: ") + relatorio->ppLabelAlmox->caption,
+                           QStringLiteral("Material: ") + relatorio->ppLabelMaterial->caption,
+                           QStringLiteral("Grupo: ") + relatorio->ppLabelGrupo->caption,
+                           QStringLiteral("Família: ") + relatorio->ppLabelFamilia->caption};
+    EXPECT_EQ(aposCada(QStringLiteral("Período:"), 7, 1).at(0).at(0), relatorio->ppLabelPeriodo->caption);
+    for (int i = 0; i < topo.size(); ++i)
+        EXPECT_EQ(linhas[i][QStringLiteral("celulas")][0][1].toString(), topo[i]);
+    const int titulos = static_cast<int>(topo.size());
+    EXPECT_EQ(linhas[titulos][QStringLiteral("celulas")][0][1].toString(), QStringLiteral("Data"));
+    EXPECT_EQ(json[QStringLiteral("congelado")].toString(), QStringLiteral("A%1").arg(titulos + 2));
 
     const auto texto = [](const QJsonArray& celulas, int coluna) {
         for (const QJsonValue& c : celulas)
@@ -274,11 +400,17 @@ TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
                 return c[1].toVariant().toString();
         return QString();
     };
+    // A figure as the mask prints it; the cell holds that figure, no more places, so sums in
+    // the sheet come to the printed totals.
     const auto figura = [](const QJsonArray& celulas, int coluna, const QString& mascara) {
+        const int casas =
+            static_cast<int>(mascara.section(QLatin1Char(';'), 0, 0).section(QLatin1Char('.'), 1).size());
         for (const QJsonValue& c : celulas)
             if (c[0].toInt() == coluna) {
                 EXPECT_EQ(c[3].toString(), QStringLiteral("numero"));
-                return core::formatFloat(mascara, c[1].toDouble());
+                const double valor = c[1].toDouble();
+                EXPECT_EQ(valor, QString::number(valor, 'f', casas).toDouble()) << valor;
+                return core::formatFloat(mascara, valor);
             }
         return QString();
     };
@@ -286,7 +418,7 @@ TEST_F(Exportacao, PlanilhaTemAsFigurasOsGruposEOsTotaisDoPdf)
     std::vector<QStringList> resumos, totais;
     QStringList almoxarifados;
     QString valorTotal;
-    for (int i = 1; i < linhas.size(); ++i) {
+    for (int i = titulos + 1; i < linhas.size(); ++i) {
         const QJsonObject linha = linhas[i].toObject();
         const QJsonArray celulas = linha[QStringLiteral("celulas")].toArray();
         const int nivel = linha[QStringLiteral("nivel")].toInt();
@@ -396,6 +528,141 @@ TEST(ExportacaoNosDoisBancos, PostgresExportaOMesmoQueSqlite)
         comoTexto(planilha(pasta.filePath(QStringLiteral("postgresql.xlsx"))));
     EXPECT_GT(folha.size(), 100u);
     EXPECT_EQ(folha, comoTexto(planilha(pasta.filePath(QStringLiteral("sqlite.xlsx")))));
+}
+
+// Movements of 18 places and near 10^12, each on a day of February 2026 (after the demo):
+// operation, quantity and unit value as typed.
+struct MovimentoExato {
+    const char* operacao;
+    const char* quantidade;
+    const char* valorUnitario;
+};
+const MovimentoExato kMovimentosExatos[] = {
+    {"E", "999999999999.994999999999999999", "1"},
+    {"S", "1.000000000000000001", "999999999999.994999999999999999"},
+    {"E", "0.000000000000000001", "999999999999.999999999999999999"},
+    {"S", "123456.123456789012345678", "8100000.555555555555555555"},
+    {"E", "0.004999999999999999", "0.123456789012345678"},
+};
+
+// TOTAL, TOTAL_QUANTIDADE and TOTAL_NOTAS of each movement as Python's decimal module computes
+// them exactly from what the server holds (SQLite: the nearest double of each figure), read
+// back as the nearest double.
+std::vector<std::array<double, 3>> figurasExatas(bool servidorGuardaDouble)
+{
+    QStringList argumentos{QStringLiteral("-c"), QStringLiteral(R"PY(
+import sys
+from decimal import Decimal, ROUND_HALF_UP, getcontext
+getcontext().prec = 200
+guardado = (lambda t: Decimal(repr(float(t)))) if sys.argv[1] == "double" else Decimal
+quantidades = notas = Decimal(0)
+for q, u in zip(sys.argv[2::2], sys.argv[3::2]):
+    q, u = guardado(q), guardado(u)
+    total = ((q if q != 0 else Decimal(1)) * u).quantize(Decimal("0.01"), ROUND_HALF_UP)
+    quantidades += q
+    notas += total
+    print(repr(float(total)), repr(float(quantidades)), repr(float(notas)))
+)PY"),
+                           servidorGuardaDouble ? QStringLiteral("double") : QStringLiteral("decimal")};
+    for (const MovimentoExato& m : kMovimentosExatos)
+        argumentos << QString::fromLatin1(m.quantidade) << QString::fromLatin1(m.valorUnitario);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), argumentos);
+    EXPECT_TRUE(python.waitForFinished(60000));
+    std::vector<std::array<double, 3>> figuras;
+    for (const QByteArray& linha : python.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> numeros = linha.split(' ');
+        if (numeros.size() == 3)
+            figuras.push_back({numeros[0].toDouble(), numeros[1].toDouble(), numeros[2].toDouble()});
+    }
+    EXPECT_EQ(figuras.size(), std::size(kMovimentosExatos)) << python.readAllStandardError().toStdString();
+    return figuras;
+}
+
+// TOTAL, TOTAL_QUANTIDADE and TOTAL_NOTAS of each row of the report of a month of 2026 on the
+// demo at alvo, with the movements added to the warehouse and material of its first one,
+// each on a day of its own.
+std::vector<std::array<double, 3>> figurasDoMes(const QTemporaryDir& pasta, const QString& alvo, int mes,
+                                                const std::vector<MovimentoExato>& movimentos)
+{
+    {
+        dbe::Session sessao(QStringLiteral("carga"));
+        dbe::Database carga(sessao);
+        carga.setDatabaseName(QStringLiteral("Carga"));
+        carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
+        dbe::Query q(sessao, QStringLiteral("Carga"));
+        q.setText(QStringLiteral(
+            "INSERT INTO ORVEK_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, "
+            "CODIGO_MATERIAL, "
+            "CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO) "
+            "SELECT (SELECT MAX(SEQUENCIAL_MATERIAL) + 1 FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE), "
+            "CODIGO_EMPRESA, "
+            "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, :dia, 'EXATO', :operacao, 'TRA', :quantidade, :valor "
+            "FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE WHERE SEQUENCIAL_MATERIAL = "
+            "(SELECT MIN(SEQUENCIAL_MATERIAL) FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE)"));
+        int dia = 2;
+        for (const MovimentoExato& m : movimentos) {
+            q.paramByName(QStringLiteral("dia")).setDateTime(core::DateTime::fromDate(2026, mes, dia++));
+            q.paramByName(QStringLiteral("operacao")).setString(QString::fromLatin1(m.operacao));
+            q.paramByName(QStringLiteral("quantidade")).setString(QString::fromLatin1(m.quantidade));
+            q.paramByName(QStringLiteral("valor")).setString(QString::fromLatin1(m.valorUnitario));
+            q.execSql();
+        }
+    }
+    usaBanco(pasta, alvo);
+    struct Modulo {
+        explicit Modulo(const QString& pasta) : modulo(pasta) { DataModule_Library = &modulo; }
+        ~Modulo() { DataModule_Library = nullptr; }
+        TDataModule_Library modulo;
+    } modulo(pasta.path());
+    RelatorioMovimentacao relatorio;
+    CriteriosMovimentacao criterios;
+    criterios.dataInicial = core::DateTime::fromDate(2026, mes, 1);
+    criterios.dataFinal = core::DateTime::fromDate(2026, mes, 28);
+    relatorio.abre(criterios, validaCriterios(criterios));
+    relatorio.ppReport1BeforePrint();
+    LinhasMovimentacao& linhas = relatorio.ppBDEPipeline1;
+    std::vector<std::array<double, 3>> lidas;
+    for (linhas.first(); !linhas.eof(); linhas.next())
+        lidas.push_back({linhas.value(QStringLiteral("TOTAL")).toDouble(),
+                         linhas.value(QStringLiteral("TOTAL_QUANTIDADE")).toDouble(),
+                         linhas.value(QStringLiteral("TOTAL_NOTAS")).toDouble()});
+    return lidas;
+}
+
+void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool servidorGuardaDouble)
+{
+    EXPECT_EQ(figurasDoMes(pasta, alvo, 2, {std::begin(kMovimentosExatos), std::end(kMovimentosExatos)}),
+              figurasExatas(servidorGuardaDouble));
+}
+
+TEST(FigurasExatas, SqliteComDezoitoCasas)
+{
+    QTemporaryDir pasta;
+    const QString alvo = demoSqlite(pasta, 300);
+    verificaFigurasExatas(pasta, alvo, true);
+
+    // SQLite keeps a figure past a double's range as infinity, which no sum can carry:
+    // refused, with the value named.
+    try {
+        figurasDoMes(pasta, alvo, 3, {{"E", "2", "1e999"}});
+        ADD_FAILURE() << "infinity was summed";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("O valor inf não é um número que o relatório possa somar ou multiplicar"));
+    }
+}
+
+TEST(FigurasExatas, PostgresComDezoitoCasas)
+{
+    ORVEK_REQUIRE_PG();
+    QTemporaryDir pasta;
+    orvek::pgtest::PgTestDatabase pg(QString::fromLatin1(kSenhaPapel));
+    {
+        orvek::demo::PostgresWriter escritor(pg.conninfo());
+        carregaDemo(escritor, QStringLiteral("postgresql:") + pg.conninfo(), 300);
+    }
+    verificaFigurasExatas(pasta, QStringLiteral("postgresql:") + pg.conninfo(), false);
 }
 
 // Files of this process stop growing past a few bytes while it lives: a write beyond fails

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -159,6 +160,60 @@ TEST_F(LinhaDeComando, InterrompidoNaoDeixaArquivo)
     EXPECT_EQ(processo.exitCode(), 130) << saida.toStdString();
     EXPECT_TRUE(saida.contains(QStringLiteral("Relatório interrompido; nada foi gravado.")))
         << saida.toStdString();
+    EXPECT_EQ(saidas.entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A second Ctrl+C, before the first has stopped the run, ends the program at once, not
+// killed by the signal: it still leaves neither the sheet nor its temporary files.
+TEST_F(LinhaDeComando, SegundaInterrupcaoTambemNaoDeixaArquivo)
+{
+    const QString banco = pasta.filePath(QStringLiteral("grande.db"));
+    orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
+    orvek::demo::SqliteWriter escritor(banco);
+    orvek::demo::Model({.seed = 7, .movements = 20000}).write(escritor);
+    QDir saidas(pasta.filePath(QStringLiteral("saidas")));
+    ASSERT_TRUE(saidas.mkpath(QStringLiteral(".")));
+
+    QProcess processo;
+    processo.setProcessEnvironment(ambiente());
+    processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM),
+                   {QStringLiteral("--database"), QStringLiteral("sqlite:") + banco, QStringLiteral("--from"),
+                    QStringLiteral("01/01/1990"), QStringLiteral("--to"), QStringLiteral("31/12/2040"),
+                    QStringLiteral("--output"), saidas.filePath(QStringLiteral("tudo.xlsx"))});
+    // Once the program writes beside the target (its files there may have no name yet).
+    const auto escreveAoLado = [&] {
+        const QDir abertos(QStringLiteral("/proc/%1/fd").arg(processo.processId()));
+        for (const QString& fd : abertos.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char alvo[4096];
+            const ssize_t n = ::readlink(abertos.filePath(fd).toLocal8Bit().constData(), alvo, sizeof alvo);
+            if (n > 0 && QString::fromLocal8Bit(alvo, n).startsWith(saidas.absolutePath()))
+                return true;
+        }
+        return false;
+    };
+    while (processo.state() != QProcess::NotRunning && !escreveAoLado())
+        processo.waitForFinished(5);
+    ASSERT_EQ(processo.state(), QProcess::Running) << processo.readAllStandardError().toStdString();
+    // The second goes once the first has reached the process: two pending ones would be one.
+    const auto pid = static_cast<pid_t>(processo.processId());
+    const auto pendente = [pid] {
+        QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!estado.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& linha : estado.readAll().split('\n'))
+            if (linha.startsWith("SigPnd:") || linha.startsWith("ShdPnd:"))
+                if ((linha.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGINT - 1)) & 1)
+                    return true;
+        return false;
+    };
+    ::kill(pid, SIGINT);
+    while (pendente())
+        QThread::usleep(100);
+    ::kill(pid, SIGINT);
+    ASSERT_TRUE(processo.waitForFinished(60000));
+
+    EXPECT_EQ(processo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(processo.exitCode(), 130);
     EXPECT_EQ(saidas.entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

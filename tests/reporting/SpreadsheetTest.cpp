@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 
@@ -58,15 +59,9 @@ TEST(Spreadsheet, CellsReadBackAsWritten)
         // Past a cell's 32,767 characters, with a surrogate pair across the limit.
         QString(32766, u'x') + QString::fromUtf8("\xF0\x9F\x93\xA6") + QStringLiteral("tail"),
     };
-    // What python's reader makes of each: the spreadsheet's escape for a control character,
-    // which spreadsheet programs turn back into the character.
-    const QString readAs[] = {texts[0],
-                              texts[1],
-                              texts[2],
-                              texts[3],
-                              texts[4],
-                              QStringLiteral("bell_x0007_"),
-                              QString(32766, u'x')};
+    // A control character goes as the spreadsheet's escape, which the reader undoes.
+    const QString readAs[] = {
+        texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], QString(32766, u'x')};
     const double numbers[] = {0.1, -1234567.891, 1e-300, 9007199254740992.0, 0.0};
     {
         Spreadsheet sheet(file, QStringLiteral("Movimentação"));
@@ -156,6 +151,101 @@ TEST(Spreadsheet, ManyRowsJoinIntoOneSheet)
     }
     EXPECT_EQ(rows[kRows - 1].toObject()[QStringLiteral("celulas")].toArray()[0][1].toString(),
               QStringLiteral("documento %1").arg(kRows - 1));
+}
+
+// Texts XML cannot carry as they are, or that a reader would take for an escape or a
+// formula: the book stays well-formed and each reads back as it was written.
+TEST(Spreadsheet, AnyTextReadsBackAsWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f.xlsx"));
+    struct Case {
+        QString written, readAs;
+    };
+    const Case cases[] = {
+        {QStringLiteral("no\uFFFFcharacter\uFFFE"), {}},
+        {QStringLiteral("\uFDD0 and \uFDEF"), {}},
+        {QStringLiteral("_x0041_ and _x005f_"), {}},
+        {QStringLiteral("_x12G4_ _x0041"), {}},
+        {QStringLiteral("line\r\nends\r"), {}},
+        {QStringLiteral("\x01\x1F\x7F"), {}},
+        {QStringLiteral("=HYPERLINK(\"http://x\")"), {}},
+        {QStringLiteral("@SUM(A1) +1 -1"), {}},
+        {QStringView(u"lone \xD800 surrogate").toString(), QStringLiteral("lone \uFFFD surrogate")},
+    };
+    {
+        Spreadsheet sheet(file, QStringLiteral("Textos"));
+        for (const Case& c : cases) {
+            sheet.newRow();
+            sheet.text(0, c.written);
+        }
+        sheet.finish();
+    }
+    const QJsonObject back = readBack(file);
+    ASSERT_EQ(back[QStringLiteral("linhas")].toArray().size(), static_cast<qsizetype>(std::size(cases)));
+    int row = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(cells(back, row++),
+                  json({QJsonArray{0, c.readAs.isNull() ? c.written : c.readAs, QStringLiteral("General"),
+                                   QStringLiteral("texto"), false}}));
+}
+
+// Calls against the sheet's rules are refused with a message before anything is written;
+// the book then holds only what was taken. After finish() nothing is taken.
+TEST(Spreadsheet, RefusesWhatWouldBreakTheBook)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f.xlsx"));
+    const auto refused = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const core::Error& e) {
+            return e.message().startsWith(QStringLiteral("Uso inválido da planilha: "));
+        }
+        return false;
+    };
+    for (const QString& name : {QString(), QString(32, u'a'), QStringLiteral("a/b"), QStringLiteral("a[1]"),
+                                QStringLiteral("'a"), QStringLiteral("History"), QStringLiteral("a\tb")})
+        EXPECT_TRUE(refused([&] { Spreadsheet(file, name); })) << name.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    Spreadsheet sheet(file, QString(31, u'a'));
+    const int bold = sheet.addStyle({}, true);
+    EXPECT_TRUE(refused([&] { sheet.text(0, u"before a row"); }));
+    sheet.newRow();
+    sheet.text(2, u"C1", bold);
+    const std::function<void()> misuses[] = {
+        [&] { sheet.text(2, u"the same column"); },
+        [&] { sheet.number(1, 1.0); },  // an earlier one
+        [&] { sheet.text(Spreadsheet::kMaxColumns, u"past XFD"); },
+        [&] { sheet.number(-1, 1.0); },
+        [&] { sheet.text(3, u"a style not made", bold + 1); },
+        [&] { sheet.number(3, 1.0, -1); },
+        [&] { sheet.newRow(8); },
+        [&] { sheet.newRow(-1); },
+        [&] { sheet.freezeRows(-1); },
+        [&] { sheet.setColumnWidth(Spreadsheet::kMaxColumns, 10); },
+        [&] { sheet.setColumnWidth(0, 256); },
+    };
+    for (const auto& misuse : misuses)
+        EXPECT_TRUE(refused(misuse));
+    sheet.number(Spreadsheet::kMaxColumns - 1, 2.5);
+    sheet.newRow(7);
+    sheet.text(0, u"deepest");
+    sheet.finish();
+    for (const std::function<void()>& late : std::initializer_list<std::function<void()>>{
+             [&] { sheet.newRow(); }, [&] { sheet.text(0, u"x"); }, [&] { sheet.number(0, 1); },
+             [&] { sheet.addStyle({}); }, [&] { sheet.freezeRows(1); }, [&] { sheet.finish(); }})
+        EXPECT_TRUE(refused(late));
+
+    const QJsonObject back = readBack(file);
+    const QJsonArray rows = back[QStringLiteral("linhas")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(cells(back, 0), json({QJsonArray{2, QStringLiteral("C1"), QStringLiteral("General"),
+                                               QStringLiteral("texto"), true},
+                                    QJsonArray{Spreadsheet::kMaxColumns - 1, 2.5, QStringLiteral("General"),
+                                               QStringLiteral("numero"), false}}));
+    EXPECT_EQ(rows[1].toObject()[QStringLiteral("nivel")].toInt(), 7);
 }
 
 TEST(Spreadsheet, AnEmptySheetIsAValidBook)

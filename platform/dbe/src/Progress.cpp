@@ -41,6 +41,21 @@ bool ProgressWatch::goOn()
     return !stopped_;
 }
 
+void ProgressWatch::whileStopping()
+{
+    Q_ASSERT(stopped_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!handler_ || asking_ || now - asked_ < kInterval)
+        return;
+    asking_ = true;
+    try {
+        handler_();
+    } catch (...) {  // the first stop's reason is the one raised
+    }
+    asking_ = false;
+    asked_ = std::chrono::steady_clock::now();
+}
+
 void ProgressWatch::refuseWhileAsking() const
 {
     if (asking_)

@@ -35,6 +35,9 @@ public:
     // asked; false from then on once it said stop or raised.
     bool goOn();
     bool stopped() const { return stopped_; }
+    // After a stop, while the server has yet to give up: the handler is asked again at the
+    // interval, so that a progress box keeps painting; its answers change nothing.
+    void whileStopping();
     // Raises core::DatabaseError while the handler runs: a statement it starts on the
     // connection would run inside the one it watches, which no backend allows (libpq
     // would wait for the running one to end).

@@ -51,6 +51,13 @@ Value Value::floating(double v)
     return r;
 }
 
+Value Value::decimal(double nearest, const QByteArray& text)
+{
+    Value r = floating(nearest);
+    r.decimal_ = text;
+    return r;
+}
+
 Value Value::currency(double v)
 {
     Value r;

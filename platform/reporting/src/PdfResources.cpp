@@ -76,7 +76,7 @@ int writeImage(PdfFile& file, const QImage& image)
 FontFace::FontFace(FaceMetrics& metrics, int object) : metrics_(metrics), object_(object)
 {
     latin_.fill(-1);
-    uses_.resize(get16(metrics.raw().fontTable("maxp"), 4));
+    uses_.resize(get16(metrics.table("maxp"), 4));
 }
 
 quint16 FontFace::note(char32_t c)
@@ -108,7 +108,7 @@ void FontFace::write(PdfFile& file) const
         used[g] = uses_[g].advance >= 0;
         characters[g] = uses_[g].character;
     }
-    const QByteArray subset = subsetFont(metrics_.raw(), used);
+    const QByteArray subset = subsetFont(metrics_, used);
     file.stream(program, "/Length1 " + QByteArray::number(subset.size()) + " /Filter /FlateDecode",
                 deflated(subset));
     file.stream(toUnicode, "/Filter /FlateDecode", deflated(toUnicodeMap(characters)));
@@ -134,11 +134,11 @@ QByteArray FontFace::widths() const
 
 QByteArray FontFace::descriptorDictionary(const QByteArray& name, int program) const
 {
-    const QByteArray head = metrics_.raw().fontTable("head");
-    const QByteArray hhea = metrics_.raw().fontTable("hhea");
-    const QByteArray post = metrics_.raw().fontTable("post");
-    const QByteArray os2 = metrics_.raw().fontTable("OS/2");
-    const double scale = 1000.0 / metrics_.raw().unitsPerEm();
+    const QByteArray& head = metrics_.table("head");
+    const QByteArray& hhea = metrics_.table("hhea");
+    const QByteArray& post = metrics_.table("post");
+    const QByteArray& os2 = metrics_.table("OS/2");
+    const double scale = 1000.0 / metrics_.unitsPerEm();
     const auto metric = [&](const QByteArray& table, qsizetype at) {
         return number(std::round(static_cast<qint16>(get16(table, at)) * scale));
     };
@@ -168,9 +168,9 @@ QByteArray FontFace::subsetTag() const
 
 QByteArray FontFace::postScriptName() const
 {
-    QString name = metrics_.raw().familyName();
-    if (metrics_.raw().styleName() != QLatin1String("Regular"))
-        name += QLatin1Char('-') + metrics_.raw().styleName();
+    QString name = metrics_.familyName();
+    if (metrics_.styleName() != QLatin1String("Regular"))
+        name += QLatin1Char('-') + metrics_.styleName();
     QByteArray ascii;
     for (const QChar c : name)
         if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-'))

@@ -3,6 +3,8 @@
 #include "WriterThread.h"
 #include "ZipWriter.h"
 
+#include "core/Errors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -48,8 +50,30 @@ void appendUtf8(QByteArray& out, char32_t c)
     }
 }
 
-// Text as XML character data or attribute value in UTF-8. Control characters, which XML
-// cannot carry, take the spreadsheet's own escape (_xHHHH_); a lone surrogate becomes U+FFFD.
+// Whether text holds "_xHHHH_" at i, which spreadsheet programs read as an escaped character.
+bool looksEscaped(QStringView text, qsizetype i)
+{
+    if (i + 7 > text.size() || text[i] != u'_' || text[i + 1] != u'x' || text[i + 6] != u'_')
+        return false;
+    const auto hex = [](char16_t h) {
+        return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F');
+    };
+    return std::all_of(text.begin() + i + 2, text.begin() + i + 6, [&](QChar h) { return hex(h.unicode()); });
+}
+
+// Characters XML 1.0 cannot carry (controls other than tab, line feed and carriage return)
+// and the non-characters of the first plane, which XML parsers refuse or some programs do.
+bool needsEscape(char32_t c)
+{
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFE
+           || c == 0xFFFF;
+}
+
+// Text as XML character data or attribute value in UTF-8. What XML cannot carry takes the
+// spreadsheet's own escape (_xHHHH_), and a text that merely looks like one has its
+// underscore escaped (_x005F_), so spreadsheet programs read back the text as it was. A
+// carriage return goes as a character reference: a literal one would come back as a line
+// feed. A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
 void appendXml(QByteArray& out, QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -67,10 +91,16 @@ void appendXml(QByteArray& out, QStringView text)
         case '"':
             out += "&quot;";
             continue;
+        case '\r':
+            out += "&#13;";
+            continue;
+        case '_':
+            out += looksEscaped(text, i) ? "_x005F_" : "_";
+            continue;
         default:
             break;
         }
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+        if (needsEscape(c)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "_x%04X_", static_cast<unsigned>(c));
             out += escape;
@@ -106,6 +136,29 @@ void appendColumn(QByteArray& out, int column)
     for (int n = column + 1; n > 0; n = (n - 1) / 26)
         *--p = static_cast<char>('A' + (n - 1) % 26);
     out.append(p, std::end(letters) - p);
+}
+
+// A call the sheet cannot honour: a fault of the caller, stated before anything broken is written.
+[[noreturn]] void misuse(const QString& why)
+{
+    throw core::Error(QStringLiteral("Uso inválido da planilha: %1").arg(why));
+}
+
+// The rules spreadsheet programs hold a sheet's name to; they refuse the file otherwise.
+const QString& checkedSheetName(const QString& name)
+{
+    static const QString kForbidden = QStringLiteral(":\\/?*[]");
+    if (name.isEmpty() || name.size() > 31)
+        misuse(QStringLiteral("o nome da folha deve ter de 1 a 31 caracteres: \"%1\"").arg(name));
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        misuse(
+            QStringLiteral("o nome da folha não pode começar nem terminar com apóstrofo: \"%1\"").arg(name));
+    if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        misuse(QStringLiteral("\"%1\" é um nome reservado de folha").arg(name));
+    for (const QChar c : name)
+        if (kForbidden.contains(c) || c.unicode() < 0x20 || c.isSurrogate() || needsEscape(c.unicode()))
+            misuse(QStringLiteral("o nome da folha não pode conter \"%1\": \"%2\"").arg(c).arg(name));
+    return name;
 }
 
 struct Style {
@@ -153,7 +206,7 @@ class Spreadsheet::Impl {
 public:
     Impl(const QString& fileName, const QString& sheetName)
         : failure_(QStringLiteral("Não foi possível gravar a planilha %1").arg(fileName)),
-          sheetName_(sheetName), zip_(fileName, failure_),
+          sheetName_(checkedSheetName(sheetName)), zip_(fileName, failure_),
           rowsFile_(QDir(QFileInfo(fileName).absolutePath()).filePath(QStringLiteral(".planilha-XXXXXX")))
     {
         if (!rowsFile_.open())
@@ -166,6 +219,8 @@ public:
 
     int addStyle(const QString& numberFormat, bool bold)
     {
+        if (styles_.size() >= kMaxStyles)
+            misuse(QStringLiteral("mais de %1 estilos").arg(kMaxStyles));
         Style style{0, bold};
         if (!numberFormat.isEmpty()) {
             auto found = std::find(numberFormats_.begin(), numberFormats_.end(), numberFormat);
@@ -179,6 +234,9 @@ public:
 
     void newRow(int outlineLevel)
     {
+        if (outlineLevel < 0 || outlineLevel > kMaxOutlineLevel)
+            misuse(
+                QStringLiteral("nível de tópico %1 fora de 0 a %2").arg(outlineLevel).arg(kMaxOutlineLevel));
         closeRow();
         if (rowCount_ == kMaxRows)
             detail::raiseWriteError(failure_, EFBIG);
@@ -194,6 +252,7 @@ public:
         }
         rows_ += "\">";
         rowOpen_ = true;
+        lastColumnInRow_ = -1;
     }
 
     void text(int column, QStringView text, int style)
@@ -235,6 +294,13 @@ public:
         zip_.finish();
     }
 
+    static void checkColumn(int column)
+    {
+        if (column < 0 || column >= kMaxColumns)
+            misuse(QStringLiteral("coluna %1 fora de A a XFD").arg(column));
+    }
+
+    bool finished_ = false;
     int rowCount_ = 0;
     int frozenRows_ = 0;
     bool summaryAbove_ = false;
@@ -242,10 +308,23 @@ public:
 
 private:
     static constexpr int kFirstCustomFormat = 164;
+    static constexpr size_t kMaxStyles = 64000;  // the most cell formats spreadsheet programs take
+    static constexpr int kMaxOutlineLevel = 7;
     static constexpr qsizetype kMaxText = 32767;
 
     void beginCell(int column, int style)
     {
+        if (!rowOpen_)
+            misuse(QStringLiteral("célula antes da primeira linha"));
+        checkColumn(column);
+        if (column <= lastColumnInRow_)
+            misuse(QStringLiteral("a coluna %1 vem depois da %2 na linha %3")
+                       .arg(column)
+                       .arg(lastColumnInRow_)
+                       .arg(rowCount_));
+        if (style < 0 || static_cast<size_t>(style) >= styles_.size())
+            misuse(QStringLiteral("estilo %1 não criado").arg(style));
+        lastColumnInRow_ = column;
         rows_ += "<c r=\"";
         appendColumn(rows_, column);
         rows_ += rowNumber_;
@@ -478,6 +557,7 @@ private:
     QByteArray rows_;  // being filled, handed over in chunks
     QByteArray rowNumber_;
     bool rowOpen_ = false;
+    int lastColumnInRow_ = -1;
     int lastColumn_ = -1;
     int outlineLevels_ = 0;
 
@@ -496,29 +576,43 @@ Spreadsheet::Spreadsheet(const QString& fileName, const QString& sheetName)
 
 Spreadsheet::~Spreadsheet() = default;
 
+Spreadsheet::Impl& Spreadsheet::open() const
+{
+    if (d_->finished_)
+        misuse(QStringLiteral("a planilha já foi terminada"));
+    return *d_;
+}
+
 int Spreadsheet::addStyle(const QString& numberFormat, bool bold)
 {
-    return d_->addStyle(numberFormat, bold);
+    return open().addStyle(numberFormat, bold);
 }
 
 void Spreadsheet::freezeRows(int rows)
 {
-    d_->frozenRows_ = rows;
+    Impl& d = open();
+    if (rows < 0 || rows >= kMaxRows)
+        misuse(QStringLiteral("%1 linhas congeladas").arg(rows));
+    d.frozenRows_ = rows;
 }
 
 void Spreadsheet::setOutlineSummaryAbove()
 {
-    d_->summaryAbove_ = true;
+    open().summaryAbove_ = true;
 }
 
 void Spreadsheet::setColumnWidth(int column, double characters)
 {
-    d_->widths_[column] = characters;
+    Impl& d = open();
+    Impl::checkColumn(column);
+    if (!(characters >= 0 && characters <= 255))
+        misuse(QStringLiteral("largura %1 da coluna %2 fora de 0 a 255").arg(characters).arg(column));
+    d.widths_[column] = characters;
 }
 
 void Spreadsheet::newRow(int outlineLevel)
 {
-    d_->newRow(outlineLevel);
+    open().newRow(outlineLevel);
 }
 
 int Spreadsheet::rowCount() const
@@ -528,17 +622,19 @@ int Spreadsheet::rowCount() const
 
 void Spreadsheet::text(int column, QStringView text, int style)
 {
-    d_->text(column, text, style);
+    open().text(column, text, style);
 }
 
 void Spreadsheet::number(int column, double value, int style)
 {
-    d_->number(column, value, style);
+    open().number(column, value, style);
 }
 
 void Spreadsheet::finish()
 {
-    d_->finish();
+    Impl& d = open();
+    d.finished_ = true;  // a finish that fails leaves nothing to go on with
+    d.finish();
 }
 
 }  // namespace reporting

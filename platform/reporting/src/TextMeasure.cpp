@@ -67,6 +67,20 @@ FaceMetrics::FaceMetrics(const QFont& font)
     leading_ = raw_.leading() / em;
     for (char32_t c = 0; c < latin_.size(); ++c)
         latin_[c] = lookUp(c);
+    for (const char* tag :
+         {"head", "hhea", "hmtx", "maxp", "post", "OS/2", "loca", "glyf", "cvt ", "fpgm", "prep"})
+        tables_.emplace(tag, raw_.fontTable(tag));
+    familyName_ = raw_.familyName();
+    styleName_ = raw_.styleName();
+    unitsPerEm_ = raw_.unitsPerEm();
+}
+
+const QByteArray& FaceMetrics::table(const QByteArray& tag) const
+{
+    static const QByteArray none;
+    const auto found = tables_.find(tag);
+    Q_ASSERT_X(found != tables_.end(), "FaceMetrics::table", tag.constData());  // one not read above
+    return found != tables_.end() ? found->second : none;
 }
 
 FaceMetrics::Glyph FaceMetrics::other(char32_t c)

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <array>
+#include <map>
 #include <mutex>
 
 namespace reporting::detail {
@@ -48,6 +49,14 @@ public:
     // The face at its design size (one pixel per font unit).
     const QRawFont& raw() const { return raw_; }
 
+    // What a PDF embeds of the face, read when it is made: the face's FreeType handle is not
+    // to be used by a writer thread while the layout looks glyphs up in it. A table the face
+    // lacks is empty.
+    const QByteArray& table(const QByteArray& tag) const;
+    const QString& familyName() const { return familyName_; }
+    const QString& styleName() const { return styleName_; }
+    double unitsPerEm() const { return unitsPerEm_; }
+
     explicit FaceMetrics(const QFont& font);
 
 private:
@@ -61,6 +70,9 @@ private:
     std::array<Glyph, 256> latin_;
     std::mutex othersMutex_;
     QHash<char32_t, Glyph> others_;
+    std::map<QByteArray, QByteArray> tables_;
+    QString familyName_, styleName_;
+    double unitsPerEm_ = 0;
 };
 
 // Calls f(c) for each code point of text, surrogate pairs joined.

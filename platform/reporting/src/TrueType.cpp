@@ -1,5 +1,7 @@
 #include "TrueType.h"
 
+#include "TextMeasure.h"
+
 #include <map>
 
 namespace reporting::detail {
@@ -104,11 +106,11 @@ QByteArray assembleFont(const std::map<QByteArray, QByteArray>& tables)
 
 }  // namespace
 
-QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep)
+QByteArray subsetFont(const FaceMetrics& font, std::vector<bool> keep)
 {
-    QByteArray head = font.fontTable("head");
-    const QByteArray loca = font.fontTable("loca");
-    const QByteArray glyf = font.fontTable("glyf");
+    QByteArray head = font.table("head");
+    const QByteArray& loca = font.table("loca");
+    const QByteArray& glyf = font.table("glyf");
     const bool longLoca = get16(head, 50) == 1;
     const auto glyph = [&](size_t g) -> QByteArrayView {
         const auto i = static_cast<qsizetype>(g);
@@ -118,7 +120,7 @@ QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep)
             return {};
         return QByteArrayView(glyf).sliced(start, end - start);
     };
-    keep.resize(get16(font.fontTable("maxp"), 4));
+    keep.resize(get16(font.table("maxp"), 4));
     if (keep.empty() || head.size() < 54)
         return {};
     keep[0] = true;
@@ -150,7 +152,7 @@ QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep)
     set16(head, 50, 1);  // long loca offsets
     std::map<QByteArray, QByteArray> tables{{"head", head}, {"loca", newLoca}, {"glyf", newGlyf}};
     for (const char* tag : {"hhea", "hmtx", "maxp", "cvt ", "fpgm", "prep"}) {
-        QByteArray table = font.fontTable(tag);
+        QByteArray table = font.table(tag);
         if (!table.isEmpty())
             tables.emplace(tag, std::move(table));
     }

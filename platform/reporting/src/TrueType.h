@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QRawFont>
-
 #include <vector>
 
 namespace reporting::detail {
+
+class FaceMetrics;
 
 // Big-endian numbers of TrueType tables; reading past the end gives 0.
 quint16 get16(QByteArrayView d, qsizetype at);
@@ -14,6 +14,6 @@ quint32 get32(QByteArrayView d, qsizetype at);
 
 // The font with its glyph ids unchanged but every glyph emptied that keep does not name,
 // nor glyph 0, nor a part of a kept composite glyph. Empty when the font has no glyph table.
-QByteArray subsetFont(const QRawFont& font, std::vector<bool> keep);
+QByteArray subsetFont(const FaceMetrics& font, std::vector<bool> keep);
 
 }  // namespace reporting::detail

@@ -18,6 +18,9 @@ public:
     Value() = default;  // null
     static Value integer(std::int64_t v);
     static Value floating(double v);
+    // A number the server sent as decimal text: the nearest double, with the text kept for
+    // whoever must compute exactly.
+    static Value decimal(double nearest, const QByteArray& text);
     static Value currency(double v);
     static Value dateTime(core::DateTime v);
     static Value text(const QString& v);
@@ -34,15 +37,18 @@ public:
     core::DateTime toDateTime() const;  // texts in ISO form: YYYY-MM-DD[ HH:MM:SS[.fff]]
     QString toString() const;           // the system's standard conversion (core::Variant)
     QByteArray toBlob() const;
+    const QByteArray& decimalText() const { return decimal_; }  // empty unless from decimal()
     core::Variant toVariant() const;  // Integer->varInteger or varInt64, Float->varDouble,
                                       // Currency->varCurrency, DateTime->varDate,
                                       // Text->varUString, Blob->varUString of Latin-1, Null->varNull
 
-    friend bool operator==(const Value&, const Value&) = default;
+    // The same value whether or not its decimal text came with it.
+    friend bool operator==(const Value& a, const Value& b) { return a.type_ == b.type_ && a.v_ == b.v_; }
 
 private:
     ValueType type_ = ValueType::Null;
     std::variant<std::monostate, std::int64_t, double, core::DateTime, QString, QByteArray> v_;
+    QByteArray decimal_;
 };
 
 // ISO text of a moment as the SQLite server contract stores it: "YYYY-MM-DD" when the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <thread>
 
 namespace dbe::postgres {
 
@@ -32,21 +33,27 @@ Result checked(PGconn* conn, PGresult* result)
 namespace {
 
 // Asks the server to cancel what the connection runs; its answer comes as the command's
-// error. A request that cannot be sent leaves the command to finish.
-void requestCancel(PGconn* conn)
+// error. The request opens a connection of its own and waits for the server to take it,
+// which may be long: it goes from a thread, joined once the command has ended. A request
+// that cannot be sent leaves the command to finish.
+std::jthread requestCancel(PGconn* conn)
 {
     PGcancel* cancel = PQgetCancel(conn);
     if (!cancel)
-        return;
-    char error[256];
-    PQcancel(cancel, error, sizeof error);
-    PQfreeCancel(cancel);
+        return {};
+    return std::jthread([cancel] {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    });
 }
 
-// Waits for the command's result, asking the watch between waits of at most its interval.
+// Waits for the command's result, asking the watch between waits of at most its interval,
+// and after a stop still letting it paint until the server gives up.
 void waitAsking(PGconn* conn, ProgressWatch& watch)
 {
-    bool cancelling = false;
+    std::jthread cancelling;
+    bool stopping = false;
     while (PQisBusy(conn)) {
         pollfd socket{PQsocket(conn), POLLIN, 0};
         const int waitMs = watch.active() ? static_cast<int>(ProgressWatch::kInterval.count()) : -1;
@@ -54,9 +61,11 @@ void waitAsking(PGconn* conn, ProgressWatch& watch)
             throw lastError(conn);
         if (!PQconsumeInput(conn))
             throw lastError(conn);
-        if (!cancelling && !watch.goOn()) {
-            cancelling = true;
-            requestCancel(conn);
+        if (stopping) {
+            watch.whileStopping();
+        } else if (!watch.goOn()) {
+            stopping = true;
+            cancelling = requestCancel(conn);
         }
     }
 }

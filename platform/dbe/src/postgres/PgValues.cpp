@@ -103,12 +103,18 @@ Value fromWire(Oid type, const char* text, int length)
     case kBool:
         return Value::integer(raw == "t" ? 1 : 0);
     case kFloat4:
-    case kFloat8:
-    case kNumeric: {
+    case kFloat8: {
         const double d = raw.toDouble(&ok);
         if (!ok)
             badField("número", raw);
         return Value::floating(d);
+    }
+    case kNumeric: {
+        // The text is the exact value, which a double is only to about 15 digits.
+        const double d = raw.toDouble(&ok);
+        if (!ok)
+            badField("número", raw);
+        return std::isfinite(d) ? Value::decimal(d, QByteArray(text, length)) : Value::floating(d);
     }
     case kDate:
     case kTimestamp: {

@@ -19,7 +19,8 @@ struct WireParam {
 // Text travels untyped, so the server converts it as the column or operator needs.
 WireParam toWire(const Value& value);
 
-// A field of a text-format result as the engine's typed value, by the column's type.
+// A field of a text-format result as the engine's typed value, by the column's type; a
+// numeric keeps its text beside the nearest double (Value::decimalText).
 Value fromWire(Oid type, const char* text, int length);
 
 }  // namespace dbe::postgres
