@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 TF_Preview* F_Preview = nullptr;
 
@@ -356,6 +358,8 @@ void TF_Preview::Execute(reporting::Report& Report)
 void TF_Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (Andamento)
+        Andamento->keepOver(this);
     core::Application::instance().guard(this, [this] { FormShow(this); });
 }
 
@@ -371,26 +375,62 @@ void TF_Preview::NumEdit1Enter(QObject*)
     gera();
 }
 
-// The pages, once per showing. A cancelled generation leaves no pages and closes the
-// window: the user wants the criteria back, not an empty preview.
-void TF_Preview::gera()
+// The pages, once per showing. The box stays up until page 1 shows, and while the user
+// waits for a page or for what needs every page. A cancel closes the window: a report
+// stopped halfway has no page count, can be neither printed nor saved, and the user wants
+// the criteria back.
+void TF_Preview::gera(bool esperaTodas)
 {
-    if (Executed)
+    if (Executed || Gerando)
         return;
-    widgets::Progress andamento(this, QStringLiteral("Gerando as páginas..."));
+    std::optional<widgets::Progress> proprio;
+    widgets::Progress& andamento =
+        Andamento ? *Andamento : proprio.emplace(this, QStringLiteral("Gerando as páginas..."));
+    Andamento = nullptr;
     if (AcompanhaGeracao)
         AcompanhaGeracao(andamento);
-    try {
-        ppViewer1->printToDevices([&andamento](int pagina) {
-            andamento.setText(QStringLiteral("Gerando página %1...").arg(pagina));
-            andamento.check();
-        });
-    } catch (const core::Abort&) {
-        if (andamento.cancelled())
-            close();
-        throw;
+    {
+        Gerando = true;
+        struct Fim {
+            TF_Preview& janela;
+            widgets::Progress& andamento;
+            ~Fim()
+            {
+                janela.Gerando = false;
+                andamento.finish();
+            }
+        } fim{*this, andamento};
+        try {
+            ppViewer1->printToDevices([&](int pagina) {
+                andamento.check();
+                if (!isVisible())
+                    core::quietAbort();  // closed meanwhile: the rest is not wanted
+                andamento.setText(QStringLiteral("Gerando página %1...").arg(pagina));
+                andamento.setShown(esperaTodas || ppViewer1->absolutePageNo() == 0
+                                   || ppViewer1->waitingFor() != 0 || !AposGeracao.empty());
+            });
+        } catch (const core::Abort&) {
+            AposGeracao.clear();
+            if (andamento.cancelled())
+                close();
+            throw;
+        } catch (...) {
+            AposGeracao.clear();
+            throw;
+        }
     }
     Executed = true;
+    for (const std::function<void()>& acao : std::exchange(AposGeracao, {}))
+        if (isVisible())  // not for a window closed on the last page
+            acao();
+}
+
+bool TF_Preview::adiado(std::function<void()> acao)
+{
+    if (!Gerando)
+        return false;
+    AposGeracao.push_back(std::move(acao));
+    return true;
 }
 
 void TF_Preview::NumEdit1Exit(QObject*)
@@ -503,13 +543,18 @@ void TF_Preview::AdrockComboBox1Change(QObject*)
     NumEdit1->setFocus();
 }
 
-void TF_Preview::B_ImprimeClick(QObject*)
+void TF_Preview::B_ImprimeClick(QObject* sender)
 {
+    if (adiado([this, sender] { B_ImprimeClick(sender); }))
+        return;
+    gera(true);
     ppViewer1->print();
 }
 
-void TF_Preview::B_SalvaComoClick(QObject*)
+void TF_Preview::B_SalvaComoClick(QObject* sender)
 {
+    if (adiado([this, sender] { B_SalvaComoClick(sender); }))
+        return;
     QStringList filtros{QStringLiteral("PDF (*.pdf)")};
     QStringList extensoes{QStringLiteral("pdf")};
     for (const Exportacao& e : Exportacoes) {
@@ -552,7 +597,7 @@ void TF_Preview::salva(const QString& arquivo, const QString& extensao)
     } espera{*this};
     L_Status->setText(QStringLiteral("Salvando %1 ...").arg(arquivo));
     if (extensao == QLatin1String("pdf")) {
-        gera();
+        gera(true);
         reporting::writePdf(ppViewer1->document(), arquivo);
     } else {
         for (const Exportacao& e : Exportacoes)

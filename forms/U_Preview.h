@@ -25,7 +25,9 @@ class Progress;
 // The report preview: the pages of a report with page navigation, a page-number box,
 // zoom, a status line and printing. The pages are generated the first time the page
 // box receives the focus after the window is shown, which happens as it opens, under a
-// progress box whose "Cancelar" stops them and closes the window.
+// progress box until page 1 shows; the user reads the pages laid out while the rest are
+// made. The box comes back while the user waits for a page or for Print or "Salvar
+// como...", which need every page. Its "Cancelar" stops the pages and closes the window.
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +53,9 @@ public:
     std::function<void(widgets::Progress& andamento)> AcompanhaGeracao;
     // The name "Salvar como..." suggests, without extension (the chosen type adds it).
     QString NomeSugerido = QStringLiteral("relatorio");
+    // The box of the work that led here (not owned), kept up until page 1 shows: one box
+    // from the user's click. Set by the caller before Execute; used by the first generation.
+    widgets::Progress* Andamento = nullptr;
     // Answers the file dialog in the user's place when set (tests): picks the type and the
     // file in it and says whether it was accepted.
     std::function<bool(QFileDialog& dialogo)> RespondeArquivo;
@@ -112,10 +117,16 @@ private:
     void createPopupMenu();
     void connectHandlers();
     void scrollPage(bool down);
-    void gera();
+    // esperaTodas: the caller waits for the last page, under the box.
+    void gera(bool esperaTodas = false);
+    // While pages are being made, keeps acao for after the last one and says so: it needs
+    // every page, or the rows the pages are reading.
+    bool adiado(std::function<void()> acao);
     void salva(const QString& arquivo, const QString& extensao);
 
     bool Executed = false;  // the pages were generated since the window was last shown
+    bool Gerando = false;
+    std::vector<std::function<void()>> AposGeracao;  // waiting for the last page
 };
 
 // The preview window of the running preview; null when none.

@@ -498,25 +498,22 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender)
             return;
         impressora = PrintDialog1().printer();
     }
-    {
-        // "Cancelar" stops the statement on the server; the window stays as it was.
-        widgets::Progress andamento(this, QStringLiteral("Executando a consulta..."));
-        andamento.watch(conexaoDoRelatorio());
-        Relatorio.abre(criterios(), montaCabecalho(Edit_Data_Inicial->text(), Edit_Data_Final->text(),
-                                                   Edit_Material->text(), Label_Material->text(),
-                                                   Edit_Almoxarifado->text(), Label_Almoxarifado->text(),
-                                                   Edit_Familia->text(), Label_Familia->text()));
-        andamento.check();
-        if (!naTela) {
-            // The statement stays open until the next run closes it.
-            imprime(impressora, andamento);
-            return;
-        }
-    }
-    visualiza();
+    // "Cancelar" stops the statement on the server; the window stays as it was. The same
+    // box stays up in the preview until its first page shows.
+    widgets::Progress andamento(this, QStringLiteral("Executando a consulta..."));
+    andamento.watch(conexaoDoRelatorio());
+    Relatorio.abre(criterios(),
+                   montaCabecalho(Edit_Data_Inicial->text(), Edit_Data_Final->text(), Edit_Material->text(),
+                                  Label_Material->text(), Edit_Almoxarifado->text(),
+                                  Label_Almoxarifado->text(), Edit_Familia->text(), Label_Familia->text()));
+    andamento.check();
+    if (naTela)
+        visualiza(andamento);
+    else
+        imprime(impressora, andamento);  // the statement stays open until the next run closes it
 }
 
-void TF_Relatorio_Movimentacao::visualiza()
+void TF_Relatorio_Movimentacao::visualiza(widgets::Progress& andamento)
 {
     // The preview is released and the statement closed also when an error ends it.
     struct Liberacao {
@@ -537,7 +534,8 @@ void TF_Relatorio_Movimentacao::visualiza()
         return [this, formato](const QString& arquivo) { gravaRelatorio(Relatorio, arquivo, formato); };
     };
     F_Preview->NomeSugerido = nomeDoArquivo(Edit_Data_Inicial->date(), Edit_Data_Final->date());
-    F_Preview->AcompanhaGeracao = [](widgets::Progress& andamento) { andamento.watch(conexaoDoRelatorio()); };
+    F_Preview->AcompanhaGeracao = [](widgets::Progress& caixa) { caixa.watch(conexaoDoRelatorio()); };
+    F_Preview->Andamento = &andamento;
     F_Preview->Exportacoes = {
         {QStringLiteral("Planilha Excel"), QStringLiteral("xlsx"), exporta(FormatoSaida::Xlsx)},
         {QStringLiteral("CSV (ponto e vírgula)"), QStringLiteral("csv"), exporta(FormatoSaida::Csv)}};

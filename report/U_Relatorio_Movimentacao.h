@@ -97,7 +97,7 @@ private:
     // Empties the name label, shows the refusal and ends the user's action.
     [[noreturn]] void recusa(QLabel* label, const CriterioInvalido& erro);
     void ligaPesquisas();
-    void visualiza();
+    void visualiza(widgets::Progress& andamento);
     void imprime(QPrinter* impressora, widgets::Progress& andamento);
 };
 

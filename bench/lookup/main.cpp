@@ -5,7 +5,9 @@
 // own. Round 1 is the session's first lookup: the dialog's window, the preparation and the
 // memory for the rows are new; later rounds reuse them, as a user's next lookups do.
 //
-//   lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite]
+// --buffered reads every row on open, as the lookup did before it read them on demand.
+//
+//   lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite] [--buffered]
 
 #include "C_PesquisaGlobal.h"
 #include "ScratchDatabase.h"
@@ -71,7 +73,7 @@ struct Rodada {
     qint64 primeiraTela = 0;  // ms, Open to the first screen painted
     qint64 busca = 0;         // ms, one search with its screen painted
     qint64 consulta = 0;      // ms, the unfiltered statement opened on its own
-    int linhas = 0;           // rows of the first list
+    int linhas = 0;           // rows read from the server for the first list
     int achados = 0;          // rows the search found
     double picoMb = 0;        // peak resident growth while the dialog was open
 };
@@ -128,6 +130,7 @@ int main(int argc, char** argv)
     int rodadas = 5;
     QString pgAdmin = qEnvironmentVariable("ORVEK_TEST_PG");
     bool comSqlite = true;
+    bool sobDemanda = true;
     const QStringList argumentos = aplicacao.arguments().mid(1);
     for (int i = 0; i < argumentos.size(); ++i) {
         if (argumentos[i] == QLatin1String("--materials") && i + 1 < argumentos.size())
@@ -138,8 +141,11 @@ int main(int argc, char** argv)
             pgAdmin = argumentos[++i];
         else if (argumentos[i] == QLatin1String("--no-sqlite"))
             comSqlite = false;
+        else if (argumentos[i] == QLatin1String("--buffered"))
+            sobDemanda = false;
         else {
-            say(QStringLiteral("uso: lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite]"));
+            say(QStringLiteral(
+                "uso: lookup_bench [--materials N] [--runs R] [--pg CONNINFO] [--no-sqlite] [--buffered]"));
             return 2;
         }
     }
@@ -158,14 +164,15 @@ int main(int argc, char** argv)
             carregaCatalogo(catalogo, materiais);
             const orvek::bench::LoggedInModule modulo(ambiente.folder(), catalogo.target());
             TF_PesquisaGlobal dialogo;
-            std::printf("%-10s %9s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "rodada",
+            dialogo.Query.setOnDemand(sobDemanda);
+            std::printf("%-10s %9s %8s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "lidas", "rodada",
                         "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB");
             Rodada melhor;
             melhor.primeiraTela = melhor.busca = std::numeric_limits<qint64>::max();
             for (int rodada = 0; rodada < rodadas; ++rodada) {
                 const Rodada r = mede(dialogo);
-                std::printf("%-10s %9d %8d %11lld %13lld %9lld %8d %9.1f\n", qPrintable(backend), r.linhas,
-                            rodada + 1, static_cast<long long>(r.consulta),
+                std::printf("%-10s %9d %8d %8d %11lld %13lld %9lld %8d %9.1f\n", qPrintable(backend),
+                            materiais, r.linhas, rodada + 1, static_cast<long long>(r.consulta),
                             static_cast<long long>(r.primeiraTela), static_cast<long long>(r.busca),
                             r.achados, r.picoMb);
                 melhor.primeiraTela = std::min(melhor.primeiraTela, r.primeiraTela);

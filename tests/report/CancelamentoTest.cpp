@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -40,6 +41,31 @@ protected:
 
 private:
     QString texto_;
+};
+
+// Clicks "Cancelar" in the progress box that is up as soon as the preview shows: the box
+// of the statement stays up over the preview until its first page.
+class CancelaAoAbrirAPrevia : public QObject {
+public:
+    CancelaAoAbrirAPrevia() { qApp->installEventFilter(this); }
+    ~CancelaAoAbrirAPrevia() override { qApp->removeEventFilter(this); }
+
+    int vezes = 0;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (qobject_cast<TF_Preview*>(alvo) && evento->type() == QEvent::Show) {
+            auto* caixa = alvo->parent()->findChild<QProgressDialog*>();
+            if (caixa && caixa->isVisible()) {
+                ++vezes;
+                QMetaObject::invokeMethod(
+                    caixa, [caixa] { QTest::mouseClick(caixa->findChild<QPushButton*>(), Qt::LeftButton); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
 };
 
 // Presses "Cancelar" in the progress box that is up.
@@ -150,7 +176,7 @@ TEST_P(Cancelamento, VisualizarCanceladoVoltaAJanelaEAProximaMostraTudo)
     semMensagens();
 
     {
-        CancelaAoMostrar cancela(QStringLiteral("Gerando página"));
+        CancelaAoAbrirAPrevia cancela;
         EXPECT_EQ(visualiza(), 0);
         EXPECT_EQ(cancela.vezes, 1);
     }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace reporting;
 using namespace reporting::test;
 using core::Variant;
@@ -30,6 +32,8 @@ protected:
         report.setData(data.get());
         report.pageHeader.height = 17;
         report.pageHeader.add<Label>("title", QRectF(0, 0, 100, 6)).caption = "Relação";
+        report.pageHeader.add<SystemVariable>("pages", QRectF(100, 0, 60, 6)).kind =
+            SystemVariable::Kind::PageNofM;
         report.detail.height = 25;
         report.detail.add<DataText>("seq", QRectF(0, 0, 20, 5)).field = "SEQ";
         viewer.setReport(&report);
@@ -43,22 +47,91 @@ protected:
     Viewer viewer;
 };
 
-TEST_F(ViewerTest, GeneratingReportsProgressThenShowsThePageCountAndPageOne)
+// The page-count text of page index of the viewer's pages, as read now.
+QString pageCountText(const Viewer& viewer, int index)
+{
+    for (const Primitive& item : viewer.document().page(index).items) {
+        const auto* text = std::get_if<TextItem>(&item);
+        if (text && text->text.startsWith("Página"))
+            return text->text;
+    }
+    return {};
+}
+
+TEST_F(ViewerTest, PageOneShowsWhileTheRestIsLaidOutThenTheCountIsWordedOnIt)
 {
     QStringList statuses;
     QObject::connect(&viewer, &Viewer::statusChanged, [&](const QString& s) { statuses << s; });
     QSignalSpy pages(&viewer, &Viewer::pageChanged);
     EXPECT_EQ(viewer.absolutePageNo(), 0);
+    QImage pageOneDuring;
+    int started = 0;
 
-    viewer.printToDevices();
+    viewer.printToDevices([&](int page) {
+        started = page;
+        if (page != 4)
+            return;
+        EXPECT_TRUE(viewer.generating());
+        EXPECT_EQ(viewer.absolutePageNo(), 1);
+        EXPECT_EQ(viewer.pagesLaidOut(), 3);
+        EXPECT_EQ(viewer.pageCount(), 0);  // not known yet
+        EXPECT_EQ(viewer.status(), "Página 1 de …");
+        EXPECT_EQ(pageCountText(viewer, 0), "Página 1 de …");
+        pageOneDuring = viewer.grab().toImage();
+    });
 
+    EXPECT_EQ(started, 5);
+    EXPECT_FALSE(viewer.generating());
     ASSERT_EQ(viewer.pageCount(), 5);
-    EXPECT_EQ(statuses, QStringList({"Gerando página 1...", "Gerando página 2...", "Gerando página 3...",
-                                     "Gerando página 4...", "Gerando página 5...", "Página 1 de 5"}));
-    EXPECT_EQ(viewer.status(), "Página 1 de 5");
+    EXPECT_EQ(statuses, QStringList({"Gerando página 1...", "Página 1 de …", "Página 1 de 5"}));
     ASSERT_EQ(pages.count(), 1);
     EXPECT_EQ(pages.at(0).at(0).toInt(), 1);
     EXPECT_EQ(viewer.absolutePageNo(), 1);
+    EXPECT_EQ(pageCountText(viewer, 0), "Página 1 de 5");
+    EXPECT_NE(viewer.grab().toImage(), pageOneDuring) << "page 1 was not drawn again with its count";
+}
+
+// A page asked for while the pages are laid out: shown at once when laid out, else when
+// reached, or at the end for the last page and pages past it.
+TEST_F(ViewerTest, APageNotLaidOutYetShowsWhenReached)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> ask;  // as page 3 starts
+        int waiting;                // then
+        int onPage5;                // shown as page 5 starts
+        int atEnd;
+    };
+    const std::vector<Case> cases = {
+        {"laid out", [&] { viewer.gotoPage(2); }, 0, 2, 2},
+        {"ahead", [&] { viewer.gotoPage(4); }, 4, 4, 4},
+        {"last", [&] { viewer.lastPage(); }, std::numeric_limits<int>::max(), 1, 5},
+        {"past the end", [&] { viewer.gotoPage(99); }, 99, 1, 5},
+        {"ahead, then back",
+         [&] {
+             viewer.gotoPage(5);
+             viewer.firstPage();
+         },
+         0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        int onPage5 = 0;
+        viewer.printToDevices([&](int page) {
+            if (page == 3) {
+                c.ask();
+                EXPECT_EQ(viewer.waitingFor(), c.waiting) << c.name;
+                if (c.waiting != 0) {
+                    EXPECT_EQ(viewer.status(), "Gerando página 3...") << c.name;
+                }
+            }
+            if (page == 5)
+                onPage5 = viewer.absolutePageNo();
+        });
+        EXPECT_EQ(onPage5, c.onPage5) << c.name;
+        EXPECT_EQ(viewer.absolutePageNo(), c.atEnd) << c.name;
+        EXPECT_EQ(viewer.waitingFor(), 0) << c.name;
+        EXPECT_EQ(viewer.status(), QStringLiteral("Página %1 de 5").arg(c.atEnd)) << c.name;
+    }
 }
 
 TEST_F(ViewerTest, NavigationMovesBetweenPagesAndClampsOutsideTheReport)

@@ -80,6 +80,7 @@ TEST_F(QueryModelTest, DataGridMovesItsColumnCursor)
     EXPECT_EQ(grid.currentIndex(), model.index(1, 1));
 }
 
+// Buffered, or read on demand: then the query holds only the rows the view took.
 TEST_F(QueryModelTest, LongResultsReachTheViewABatchAtATime)
 {
     run(QStringLiteral("create table n (i integer)"));
@@ -87,23 +88,33 @@ TEST_F(QueryModelTest, LongResultsReachTheViewABatchAtATime)
         "insert into n with recursive c(i) as (select 1 union all select i + 1 from c where i < 1000) "
         "select i from c"));
     query.setText(QStringLiteral("select i from n order by i"));
-    query.open();
-    widgets::QueryModel model(query);
-    model.refresh();
-    EXPECT_EQ(model.rowCount(), widgets::QueryModel::kBatch);
-    ASSERT_TRUE(model.canFetchMore({}));
-    model.fetchMore({});
-    EXPECT_EQ(model.rowCount(), 2 * widgets::QueryModel::kBatch);
+    for (const bool onDemand : {false, true}) {
+        query.close();
+        query.setOnDemand(onDemand);
+        query.open();
+        widgets::QueryModel model(query);
+        model.refresh();
+        EXPECT_EQ(model.rowCount(), widgets::QueryModel::kBatch);
+        ASSERT_TRUE(model.canFetchMore({}));
+        model.fetchMore({});
+        EXPECT_EQ(model.rowCount(), 2 * widgets::QueryModel::kBatch);
+        EXPECT_EQ(query.recordCount(), onDemand ? 2 * widgets::QueryModel::kBatch : 1000) << onDemand;
+        EXPECT_EQ(model.data(model.index(399, 0)).toString(), QStringLiteral("400"));
 
-    // The client's order leaves the query as it is and maps rows to records.
-    model.sort(0, Qt::DescendingOrder);
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1000"));
-    EXPECT_EQ(model.record(0), 999);
-    EXPECT_EQ(query.valueAt(0, 0).toString(), QStringLiteral("1"));
-    EXPECT_EQ(model.rowOfRecord(0), 999) << "rows are fetched up to the record";
-    EXPECT_EQ(model.rowCount(), 1000);
-    model.sort(-1);
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+        // The client's order leaves the query as it is and maps rows to records.
+        model.sort(0, Qt::DescendingOrder);
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1000"));
+        EXPECT_EQ(model.record(0), 999);
+        EXPECT_EQ(query.valueAt(0, 0).toString(), QStringLiteral("1"));
+        EXPECT_EQ(model.rowOfRecord(0), 999) << "rows are fetched up to the record";
+        EXPECT_EQ(model.rowCount(), 1000);
+        model.sort(-1);
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        EXPECT_EQ(model.rowCount(), 1000) << onDemand;
+        EXPECT_EQ(model.data(model.index(999, 0)).toString(), QStringLiteral("1000"));
+    }
 }
 
 TEST_F(QueryModelTest, CheckBoxColumnWritesOnlyTheClientRowAndRowsTakeTheirColour)

@@ -21,6 +21,10 @@ struct Query::Prepared {
 
 namespace {
 
+// Rows an on-demand query reads on open and when moved past its last one: a grid's
+// screens, and enough to tell a result of one row from a longer one.
+constexpr int kOnDemandRows = 200;
+
 // Ends a statement's run however the scope is left; the preparation stays.
 class ResetOnExit {
 public:
@@ -318,7 +322,7 @@ Connection* Query::sharedConnection(const std::vector<Query*>& queries)
         return nullptr;
     Connection* connection = queries.front()->preparedOn_;
     for (const Query* q : queries)
-        if (q->uniDirectional_ || q->prepared_.size() != 1 || q->preparedOn_ != connection)
+        if (q->uniDirectional_ || q->onDemand_ || q->prepared_.size() != 1 || q->preparedOn_ != connection)
             return nullptr;
     return connection;
 }
@@ -338,7 +342,7 @@ void Query::runStatements()
     for (size_t i = 0; i + 1 < prepared_.size(); ++i)
         run(*prepared_[i]);
     Statement& s = *prepared_.back()->statement;
-    if (uniDirectional_)
+    if (uniDirectional_ || onDemand_)
         s.executeForward();
     else
         s.execute();
@@ -358,6 +362,11 @@ void Query::readResult()
         streamRow_ = eof_ ? std::vector<Value>() : readRow(s);
         if (eof_)
             s.reset();
+    } else if (onDemand_) {
+        rows_.clear();
+        pending_ = true;
+        readMore(kOnDemandRows);
+        eof_ = rows_.empty();
     } else {
         fetchAll(s);
         s.reset();
@@ -366,6 +375,35 @@ void Query::readResult()
     active_ = true;
     bof_ = true;
     row_ = 0;
+}
+
+int Query::fetchMore(int count)
+{
+    requireBuffered();
+    return readMore(count);
+}
+
+int Query::readMore(int count)
+{
+    if (!pending_)
+        return 0;
+    Statement& s = *prepared_.back()->statement;
+    const size_t before = rows_.size();
+    try {
+        while (count < 0 || rows_.size() - before < static_cast<size_t>(count)) {
+            if (!s.next()) {
+                pending_ = false;
+                s.reset();
+                break;
+            }
+            rows_.push_back(readRow(s));
+        }
+    } catch (...) {
+        pending_ = false;
+        s.reset();
+        throw;
+    }
+    return static_cast<int>(rows_.size() - before);
 }
 
 void Query::abandonOpen()
@@ -413,7 +451,7 @@ void Query::close()
 {
     if (!active_)
         return;
-    if (streaming_ && !eof_)
+    if ((streaming_ && !eof_) || pending_)
         prepared_.back()->statement->reset();
     discardResult();
 }
@@ -422,6 +460,7 @@ void Query::discardResult()
 {
     active_ = false;
     streaming_ = false;
+    pending_ = false;
     rows_.clear();
     rows_.shrink_to_fit();
     streamRow_.clear();
@@ -478,7 +517,7 @@ void Query::next()
             eof_ = true;
             s.reset();
         }
-    } else if (row_ + 1 < recordCount()) {
+    } else if (row_ + 1 < recordCount() || readMore(kOnDemandRows) > 0) {
         ++row_;
     } else {
         eof_ = true;
@@ -499,6 +538,7 @@ void Query::prior()
 void Query::last()
 {
     requireBuffered();
+    readMore(-1);
     row_ = rows_.empty() ? 0 : recordCount() - 1;
     bof_ = rows_.empty();
     eof_ = true;
@@ -513,6 +553,8 @@ int Query::recordCount() const
 void Query::setRecNo(int row)
 {
     requireBuffered();
+    if (row >= recordCount())
+        readMore(row + 1 - recordCount());
     if (row < 0 || row >= recordCount())
         throw core::DatabaseError(QStringLiteral("Registro %1 fora do resultado").arg(row));
     row_ = row;

@@ -128,7 +128,7 @@ public:
             pageTexts_.push_back({number, std::move(t)});
     }
 
-    Page read(int index)
+    Page read(int index, int pageCount)
     {
         const qint64 from = offsets_.at(static_cast<size_t>(index));
         const qint64 size = offsets_.at(static_cast<size_t>(index) + 1) - from;
@@ -153,7 +153,7 @@ public:
         for (; it != pageTexts_.end() && it->page == number; ++it) {
             const PageText& text = it->pending.text;
             detail::placeText(std::get<TextItem>(page.items.at(it->pending.item)),
-                              text.wording(number, pageCount()), text.alignment, text.fit);
+                              text.wording(number, pageCount), text.alignment, text.fit);
         }
         return page;
     }
@@ -271,7 +271,7 @@ Page Document::page(int index) const
 {
     if (index < 0 || index >= pageCount())
         throw core::Error(QStringLiteral("A página %1 não existe no relatório").arg(index + 1));
-    return store_->read(index);
+    return store_->read(index, pageCountKnown_ ? pageCount() : 0);
 }
 
 void Document::addPage(const Page& page, std::vector<PendingPageText> pageTexts)

@@ -126,11 +126,13 @@ void SystemVariable::render(const RenderContext& context, BandOutput& out) const
                         PageText{[](int page, int) { return QString::number(page); }, alignment, fit});
         break;
     case Kind::PageNofM:
-        out.addPageText(textItem({}),
-                        PageText{[](int page, int pageCount) {
-                                     return QStringLiteral("Página %1 de %2").arg(page).arg(pageCount);
-                                 },
-                                 alignment, fit});
+        out.addPageText(textItem({}), PageText{[](int page, int pageCount) {
+                                                   return QStringLiteral("Página %1 de %2")
+                                                       .arg(page)
+                                                       .arg(pageCount > 0 ? QString::number(pageCount)
+                                                                          : QStringLiteral("…"));
+                                               },
+                                               alignment, fit});
         break;
     }
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace reporting {
@@ -100,19 +101,59 @@ void Viewer::printToDevices(const std::function<void(int pageNumber)>& progress)
 {
     if (!report_)
         throw core::Error(QStringLiteral("O visualizador não tem relatório para gerar"));
+    Q_ASSERT(!generating_);
+    const Document before = document_;
+    const int pageBefore = page_;
+    document_ = Document(report_->documentName);
+    document_.setPageCountKnown(false);
+    page_ = 0;
+    wanted_ = 0;
+    generating_ = true;
     GenerateOptions options;
     options.progress = [this, &progress](int page) {
-        setStatus(QStringLiteral("Gerando página %1...").arg(page));
+        if (page_ == 0 || wanted_ != 0)
+            setStatus(QStringLiteral("Gerando página %1...").arg(page));
         if (progress)
             progress(page);
         else
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    setDocument(generate(*report_, options));
+    const auto output = [this](const Page& page, std::vector<PendingPageText> pageTexts) {
+        document_.addPage(page, std::move(pageTexts));
+        if (page_ == 0)
+            showPage(1);
+        else if (wanted_ != 0 && wanted_ <= document_.pageCount())
+            showPage(wanted_);
+    };
+    try {
+        generate(*report_, output, options);
+    } catch (...) {
+        generating_ = false;
+        document_ = before;
+        page_ = 0;
+        view_->setPage(std::nullopt);
+        showPage(pageBefore);
+        throw;
+    }
+    generating_ = false;
+    document_.setPageCountKnown(true);
+    // The last page, or one asked for past the end, is shown now; the page shown is
+    // drawn again with its page count.
+    const int target = wanted_ != 0 ? std::min(wanted_, pageCount()) : page_;
+    wanted_ = 0;
+    if (target != 0 && target == page_) {
+        loadPage();
+        showPosition();
+    } else if (target != 0) {
+        showPage(target);
+    } else {
+        applyZoom();
+    }
 }
 
 void Viewer::setDocument(Document document)
 {
+    Q_ASSERT(!generating_);
     document_ = std::move(document);
     page_ = 0;
     view_->setPage(std::nullopt);
@@ -135,26 +176,47 @@ void Viewer::nextPage()
 }
 void Viewer::lastPage()
 {
-    showPage(pageCount());
+    showPage(generating_ ? std::numeric_limits<int>::max() : pageCount());
 }
 void Viewer::gotoPage(int pageNo)
 {
     showPage(pageNo);
 }
 
+// A page not laid out yet is waited for; any page within reach ends the wait.
 void Viewer::showPage(int pageNo)
 {
-    if (pageCount() == 0)
+    const int laidOut = document_.pageCount();
+    if (generating_ && pageNo > laidOut && page_ != 0) {
+        wanted_ = pageNo;
+        setStatus(QStringLiteral("Gerando página %1...").arg(laidOut + 1));
         return;
-    pageNo = std::clamp(pageNo, 1, pageCount());
-    if (pageNo == page_)
+    }
+    wanted_ = 0;
+    if (laidOut == 0)
         return;
+    pageNo = std::clamp(pageNo, 1, laidOut);
+    if (pageNo == page_) {
+        showPosition();
+        return;
+    }
     page_ = pageNo;
-    view_->setPage(document_.page(page_ - 1));
-    applyZoom();
+    loadPage();
     area_->verticalScrollBar()->setValue(0);
     emit pageChanged(page_);
-    setStatus(QStringLiteral("Página %1 de %2").arg(page_).arg(pageCount()));
+    showPosition();
+}
+
+void Viewer::loadPage()
+{
+    view_->setPage(document_.page(page_ - 1));
+    applyZoom();
+}
+
+void Viewer::showPosition()
+{
+    const QString count = generating_ ? QStringLiteral("…") : QString::number(pageCount());
+    setStatus(QStringLiteral("Página %1 de %2").arg(page_).arg(count));
 }
 
 void Viewer::setStatus(const QString& status)
@@ -219,6 +281,7 @@ ScrollAxis Viewer::horizontalScroll() const
 
 void Viewer::print()
 {
+    Q_ASSERT(!generating_);
     if (pageCount() == 0 && report_)
         printToDevices();
     printWithDialog(document_, this);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QWindow>
 
 namespace widgets {
 
@@ -39,8 +40,38 @@ Progress::Progress(QWidget* parent, const QString& text)
 
 Progress::~Progress()
 {
+    finish();
+}
+
+void Progress::finish()
+{
+    setShown(false);
     if (watched_)
         watched_->setProgressHandler({});
+    watched_ = nullptr;
+}
+
+void Progress::setShown(bool shown)
+{
+    if (shown == !hidden_)
+        return;
+    hidden_ = !shown;
+    if (hidden_ && dialog_) {
+        cancelled_ = cancelled_ || dialog_->wasCanceled();
+        // Gone once the window system's news of it is handled.
+        dialog_->hide();
+        dialog_.release()->deleteLater();
+    } else if (!hidden_) {
+        show();
+    }
+}
+
+void Progress::keepOver(QWidget* window)
+{
+    over_ = window;
+    // A modal window does not block the windows that are transient for it.
+    if (dialog_ && dialog_->windowHandle())
+        dialog_->windowHandle()->setTransientParent(window->windowHandle());
 }
 
 void Progress::setText(const QString& text)
@@ -60,20 +91,21 @@ void Progress::setLastStep(const QString& text)
 
 bool Progress::cancelled() const
 {
-    return dialog_ && dialog_->wasCanceled();
+    return cancelled_ || (dialog_ && dialog_->wasCanceled());
 }
 
 bool Progress::poll()
 {
     const Clock::time_point now = Clock::now();
-    if (!dialog_ && now - started_ >= boxDelay)
+    if (!dialog_ && !hidden_ && now - started_ >= boxDelay)
         show();
     else if (now - refreshed_ < kRefresh)
         return !cancelled();
     refreshed_ = now;
     // Until the box is up and modal, the user's input waits: it must not reach the window
-    // whose work is running.
-    QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // whose work is running, unless that work runs behind the windows.
+    QCoreApplication::processEvents(dialog_ || hidden_ ? QEventLoop::AllEvents
+                                                       : QEventLoop::ExcludeUserInputEvents);
     return !cancelled();
 }
 
@@ -94,6 +126,8 @@ void Progress::show()
     // and meanwhile the modal box blocks its input. "Cancelar" takes a click.
     dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog_->show();
+    if (over_)
+        keepOver(over_);
 }
 
 void Progress::check()

@@ -147,14 +147,19 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 
 bool QueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && fetched_ < totalRows();
+    return !parent.isValid() && query_.active() && (fetched_ < totalRows() || query_.canFetchMore());
 }
 
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
+    // A query read on demand brings the batch from the server now.
+    if (totalRows() - fetched_ < kBatch)
+        query_.fetchMore(kBatch - (totalRows() - fetched_));
     const int more = std::min(totalRows() - fetched_, kBatch);
+    if (more == 0)
+        return;
     beginInsertRows({}, fetched_, fetched_ + more - 1);
     fetched_ += more;
     endInsertRows();
@@ -173,6 +178,8 @@ void QueryModel::applySort()
     const int field = sortColumn_ >= 0 && sortColumn_ < columnCount() ? fieldOf(sortColumn_) : -1;
     if (field < 0)
         return;
+    if (query_.active())
+        query_.fetchMore(-1);  // an order of the rows needs every row
     order_.resize(static_cast<size_t>(totalRows()));
     std::iota(order_.begin(), order_.end(), 0);
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {

@@ -128,6 +128,16 @@ public:
     void setUniDirectional(bool on) { uniDirectional_ = on; }
     bool uniDirectional() const { return uniDirectional_; }
 
+    // For grids: rows come from the server as they are asked for, not all on open. The
+    // query is buffered over the rows read so far: recordCount() and valueAt() cover them,
+    // and moving past them, last() and setRecNo() read on. Off, every row is read on open.
+    void setOnDemand(bool on) { onDemand_ = on; }
+    bool onDemand() const { return onDemand_; }
+    // Whether rows are left on the server; then fetchMore() reads up to count more (all
+    // of them with a negative count) and says how many came.
+    bool canFetchMore() const { return pending_; }
+    int fetchMore(int count);
+
     // Navigation over the result.
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
@@ -174,6 +184,7 @@ private:
     static Connection* sharedConnection(const std::vector<Query*>& queries);
     void readFields(Prepared& p);
     void fetchAll(Statement& s);
+    int readMore(int count);
     std::vector<Value> readRow(Statement& s) const;
     void requireActive() const;
     void requireBuffered() const;
@@ -195,6 +206,8 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     bool uniDirectional_ = false;
+    bool onDemand_ = false;
+    bool pending_ = false;  // opened on demand with rows left on the server
     bool cachedUpdates_ = false;
     int row_ = 0;
     long long rowsAffected_ = 0;

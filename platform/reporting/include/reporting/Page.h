@@ -103,8 +103,8 @@ struct Page {
     std::vector<Primitive> items;
 };
 
-// Wording of a text that depends on the page it lands on and the page count, and how it
-// sits in its box once worded.
+// Wording of a text that depends on the page it lands on and the page count (0 while the
+// count is not known yet), and how it sits in its box once worded.
 struct PageText {
     std::function<QString(int pageNumber, int pageCount)> wording;
     Alignment alignment = Alignment::Left;
@@ -133,9 +133,15 @@ public:
     // Appends the next finished page. Raises core::Error when the page cannot be stored.
     void addPage(const Page& page, std::vector<PendingPageText> pageTexts = {});
 
+    // While a run is still adding pages their count is unknown, and pages read meanwhile
+    // word their page texts with a count of 0. Known unless said otherwise.
+    void setPageCountKnown(bool known) { pageCountKnown_ = known; }
+    bool pageCountKnown() const { return pageCountKnown_; }
+
 private:
     class Store;
     QString name_;
+    bool pageCountKnown_ = true;
     std::shared_ptr<Store> store_;
 };
 

@@ -43,16 +43,22 @@ public:
     void setReport(Report* report) { report_ = report; }
     Report* report() const { return report_; }
 
-    // Lays the report out into the viewer, reporting progress in status(), then shows
-    // page 1. Errors pass through and the viewer keeps the pages it had. The caller's
-    // progress is told each page as it starts and may raise to stop; without one the
-    // screen is kept up to date as pages are made.
+    // Lays the report out into the viewer. Page 1 shows as soon as it is laid out and the
+    // pages laid out can be visited while the rest are made; their page count reads "…"
+    // until the last one. A page asked for beyond them shows when it is reached. Errors
+    // pass through and the viewer keeps the pages it had. The caller's progress is told
+    // each page as it starts and may raise to stop; it also lets the user's input through
+    // when it wants the pages visited meanwhile. Without one the screen is kept up to date.
     void printToDevices(const std::function<void(int pageNumber)>& progress = {});
     // Shows pages made elsewhere.
     void setDocument(Document document);
     const Document& document() const { return document_; }
 
-    int pageCount() const { return document_.pageCount(); }
+    bool generating() const { return generating_; }
+    int pageCount() const { return generating_ ? 0 : document_.pageCount(); }  // 0 until known
+    int pagesLaidOut() const { return document_.pageCount(); }
+    // The page asked for that is not laid out yet (INT_MAX: the last); 0 when none.
+    int waitingFor() const { return wanted_; }
     int absolutePageNo() const { return page_; }  // 0 when there are no pages
     QString status() const { return status_; }
 
@@ -86,6 +92,8 @@ protected:
 
 private:
     void showPage(int pageNo);
+    void loadPage();
+    void showPosition();
     void setStatus(const QString& status);
     void applyZoom();
 
@@ -94,6 +102,8 @@ private:
     QScrollArea* area_;
     PageView* view_;
     int page_ = 0;
+    int wanted_ = 0;
+    bool generating_ = false;
     QString status_;
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
     int zoomPercentage_ = 100;

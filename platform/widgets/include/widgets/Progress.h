@@ -37,6 +37,15 @@ public:
     // Until this progress ends, statements of the connection poll it while they run, and
     // cancelling stops them with the quiet abort.
     void watch(dbe::Connection& connection);
+    // Whether the box is up while the work goes on. Hidden, the work goes on behind the
+    // windows: poll() lets the user's input through and never shows the box. Shown again,
+    // it comes up at once. A cancel made before hiding still counts.
+    void setShown(bool shown);
+    // The box stays over window, a modal window shown after the box was made: it would
+    // otherwise block the box, "Cancelar" included. Same box, same place.
+    void keepOver(QWidget* window);
+    // The work is over for the user: the box goes and a watched connection is let go.
+    void finish();
 
     static std::chrono::milliseconds delay();
     static void setDelay(std::chrono::milliseconds delay);
@@ -45,8 +54,11 @@ private:
     void show();
 
     QWidget* parent_;
+    QWidget* over_ = nullptr;
     QString text_;
     bool cancellable_ = true;
+    bool hidden_ = false;
+    bool cancelled_ = false;                   // in a box since closed
     std::unique_ptr<QProgressDialog> dialog_;  // made when the box shows
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point refreshed_;

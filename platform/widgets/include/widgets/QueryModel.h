@@ -26,7 +26,8 @@ struct GridColumn {
 // Table over the buffered rows of a query, for data grids, with the field's name as
 // title and values in the system's standard text form (null gives the empty text). Rows
 // reach the view a batch at a time as it scrolls (canFetchMore/fetchMore), so a long
-// result costs only the rows seen. The query is not owned and must outlive the model; a
+// result costs only the rows seen; a query read on demand reads each batch from the
+// server then, and a sort here reads all its rows. The query is not owned and must outlive the model; a
 // closed query shows no rows and no columns. Call refresh() after the query opens or
 // closes.
 class QueryModel : public QAbstractTableModel {
