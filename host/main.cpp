@@ -78,6 +78,9 @@ int main(int argc, char* argv[])
         return 1;
 
     orvek::server::registerSqliteServer();
+    const auto naoIniciou = [](const QString& motivo) {
+        return QStringLiteral("O sistema não pôde ser iniciado.\n\n") + motivo;
+    };
     try {
         const core::Settings config(QStringLiteral("orvek"));
         const QString alvo = opcoes.value(banco);
@@ -90,7 +93,10 @@ int main(int argc, char* argv[])
             conexaoAberta = std::make_unique<host::ConexaoHospedeira>(alvo, config);
             conexaoAberta->preparaSessao(config);
         } catch (const core::DatabaseError& erro) {
-            throw core::Error(orvek::server::motivoDaConexao(erro.message()));
+            // The user's sentence; the server's own words only behind the details button.
+            widgets::error(nullptr, naoIniciou(orvek::server::motivoDaConexao(erro.message())),
+                           erro.message());
+            return 1;
         }
         host::ConexaoHospedeira& conexao = *conexaoAberta;
         conexao.deixaParametros(host::parametrosEntregues(alvo, config));
@@ -108,8 +114,7 @@ int main(int argc, char* argv[])
         }
         return aplicacao.exec();
     } catch (const core::Error& erro) {
-        // The server's raw text comes after the user's wording.
-        widgets::error(nullptr, QStringLiteral("O sistema não pôde ser iniciado.\n\n") + erro.message());
+        widgets::error(nullptr, naoIniciou(erro.message()));
         return 1;
     }
 }

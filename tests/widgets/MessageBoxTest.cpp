@@ -89,6 +89,26 @@ TEST_F(MessageBoxTest, WithoutAHookARealModalBoxIsShown)
     EXPECT_EQ(text, QStringLiteral("Material Inválido"));
 }
 
+TEST_F(MessageBoxTest, AnErrorsDetailsStayBehindTheDetailsButton)
+{
+    widgets::setMessageHook({});
+    QString text;
+    QString details;
+    support::ModalHelper helper(
+        [&](QWidget* w) {
+            auto* box = static_cast<QMessageBox*>(w);
+            text = box->text();
+            details = box->detailedText();
+            QTest::keyClick(box, Qt::Key_Return);
+        },
+        support::ModalHelper::ofClass("QMessageBox"));
+    widgets::error(nullptr, QStringLiteral("Confira o servidor."),
+                   QStringLiteral("connection to server failed: No such file or directory"));
+    EXPECT_TRUE(helper.fired());
+    EXPECT_EQ(text, QStringLiteral("Confira o servidor."));
+    EXPECT_EQ(details, QStringLiteral("connection to server failed: No such file or directory"));
+}
+
 TEST_F(MessageBoxTest, BeepAndClipboardAreObservable)
 {
     int beeps = 0;

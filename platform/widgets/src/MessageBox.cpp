@@ -41,13 +41,14 @@ QMessageBox::Icon iconOf(MessageKind kind)
 
 QMessageBox::StandardButton show(QWidget* parent, MessageKind kind, const QString& text,
                                  QMessageBox::StandardButtons buttons,
-                                 QMessageBox::StandardButton defaultButton)
+                                 QMessageBox::StandardButton defaultButton, const QString& details = {})
 {
     const QString title = messageTitle(kind);
     if (messageHook())
         return messageHook()(kind, title, text);
     QMessageBox box(iconOf(kind), title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    box.setDetailedText(details);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -73,9 +74,9 @@ void setMessageHook(MessageHook hook)
     messageHook() = std::move(hook);
 }
 
-void error(QWidget* parent, const QString& text)
+void error(QWidget* parent, const QString& text, const QString& details)
 {
-    show(parent, MessageKind::Error, text, QMessageBox::Ok, QMessageBox::Ok);
+    show(parent, MessageKind::Error, text, QMessageBox::Ok, QMessageBox::Ok, details);
 }
 
 void warning(QWidget* parent, const QString& text)

@@ -21,8 +21,9 @@ using MessageHook =
     std::function<QMessageBox::StandardButton(MessageKind, const QString& title, const QString& text)>;
 void setMessageHook(MessageHook hook);
 
-// One OK button each; they return when the user closes the box.
-void error(QWidget* parent, const QString& text);
+// One OK button each; they return when the user closes the box. An error's details (a
+// server's own words, say) stay behind the box's details button.
+void error(QWidget* parent, const QString& text, const QString& details = {});
 void warning(QWidget* parent, const QString& text);
 void information(QWidget* parent, const QString& text);
 
