@@ -4,6 +4,7 @@
 #include "U_Relatorio_Movimentacao.h"
 
 #include "reporting/Page.h"
+#include "widgets/Progress.h"
 
 #include <QStringList>
 #include <memory>
@@ -36,6 +37,29 @@ protected:
     QString pdf;
     QStringList mensagens;
     QStringList erros;
+};
+
+// A shown report window (novaJanela) whose progress boxes show at once, for tests that
+// act on them; the delay is restored afterwards.
+class JanelaComCaixaImediata : public BancoRelatorio {
+protected:
+    void SetUp() override
+    {
+        BancoRelatorio::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        widgets::Progress::setDelay(std::chrono::milliseconds(0));
+        janela = novaJanela();
+    }
+    void TearDown() override
+    {
+        widgets::Progress::setDelay(atraso);
+        janela.reset();
+        BancoRelatorio::TearDown();
+    }
+
+    const std::chrono::milliseconds atraso = widgets::Progress::delay();
+    std::unique_ptr<TF_Relatorio_Movimentacao> janela;
 };
 
 // The text pdftotext reads from a PDF, its layout kept; the print date and time masked,

@@ -76,23 +76,8 @@ void cancelaAgora()
     caixa->findChild<QPushButton*>()->click();
 }
 
-class Cancelamento : public BancoRelatorio {
+class Cancelamento : public JanelaComCaixaImediata {
 protected:
-    void SetUp() override
-    {
-        BancoRelatorio::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        widgets::Progress::setDelay(std::chrono::milliseconds(0));
-        janela = novaJanela();
-    }
-    void TearDown() override
-    {
-        widgets::Progress::setDelay(atraso);
-        janela.reset();
-        BancoRelatorio::TearDown();
-    }
-
     void semMensagens()
     {
         EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join(QLatin1Char('\n')).toStdString();
@@ -125,8 +110,6 @@ protected:
         return paginas;
     }
 
-    const std::chrono::milliseconds atraso = widgets::Progress::delay();
-    std::unique_ptr<TF_Relatorio_Movimentacao> janela;
     bool abriuPrevia = false;
 };
 ORVEK_NOS_DOIS_BANCOS(Cancelamento);

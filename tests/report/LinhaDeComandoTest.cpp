@@ -45,6 +45,21 @@ protected:
                         + opcoes);
     }
 
+    // The arguments of a run long enough to interrupt: 20,000 movements over every date, to
+    // the file nome in the folder saidas, made empty.
+    QStringList execucaoLonga(const QDir& saidas, const QString& nome)
+    {
+        const QString banco = pasta.filePath(QStringLiteral("grande.db"));
+        orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
+        orvek::demo::SqliteWriter escritor(banco);
+        orvek::demo::Model({.seed = 7, .movements = 20000}).write(escritor);
+        EXPECT_TRUE(saidas.mkpath(QStringLiteral(".")));
+        return {QStringLiteral("--database"), QStringLiteral("sqlite:") + banco,
+                QStringLiteral("--from"),     QStringLiteral("01/01/1990"),
+                QStringLiteral("--to"),       QStringLiteral("31/12/2040"),
+                QStringLiteral("--output"),   saidas.filePath(nome)};
+    }
+
     // Runs a program with the role password in the environment, or, given a settings
     // file, with only that file.
     int roda(const QString& programa, const QStringList& argumentos, const QString& configuracao = {})
@@ -134,20 +149,12 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
 // nor its temporary file.
 TEST_F(LinhaDeComando, InterrompidoNaoDeixaArquivo)
 {
-    const QString banco = pasta.filePath(QStringLiteral("grande.db"));
-    orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
-    orvek::demo::SqliteWriter escritor(banco);
-    orvek::demo::Model({.seed = 7, .movements = 20000}).write(escritor);
-    QDir saidas(pasta.filePath(QStringLiteral("saidas")));
-    ASSERT_TRUE(saidas.mkpath(QStringLiteral(".")));
+    const QDir saidas(pasta.filePath(QStringLiteral("saidas")));
 
     QProcess processo;
     processo.setProcessEnvironment(ambiente());
     processo.setReadChannel(QProcess::StandardError);
-    processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM),
-                   {QStringLiteral("--database"), QStringLiteral("sqlite:") + banco, QStringLiteral("--from"),
-                    QStringLiteral("01/01/1990"), QStringLiteral("--to"), QStringLiteral("31/12/2040"),
-                    QStringLiteral("--output"), saidas.filePath(QStringLiteral("tudo.pdf"))});
+    processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM), execucaoLonga(saidas, QStringLiteral("tudo.pdf")));
     QString saida;
     while (!saida.contains(QStringLiteral("Gerando página 50...")) && processo.waitForReadyRead(60000))
         saida += QString::fromUtf8(processo.readAllStandardError());
@@ -167,19 +174,11 @@ TEST_F(LinhaDeComando, InterrompidoNaoDeixaArquivo)
 // killed by the signal: it still leaves neither the sheet nor its temporary files.
 TEST_F(LinhaDeComando, SegundaInterrupcaoTambemNaoDeixaArquivo)
 {
-    const QString banco = pasta.filePath(QStringLiteral("grande.db"));
-    orvek::server::createSqliteDatabase(banco, QString::fromLatin1(kSenhaPapel));
-    orvek::demo::SqliteWriter escritor(banco);
-    orvek::demo::Model({.seed = 7, .movements = 20000}).write(escritor);
-    QDir saidas(pasta.filePath(QStringLiteral("saidas")));
-    ASSERT_TRUE(saidas.mkpath(QStringLiteral(".")));
+    const QDir saidas(pasta.filePath(QStringLiteral("saidas")));
 
     QProcess processo;
     processo.setProcessEnvironment(ambiente());
-    processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM),
-                   {QStringLiteral("--database"), QStringLiteral("sqlite:") + banco, QStringLiteral("--from"),
-                    QStringLiteral("01/01/1990"), QStringLiteral("--to"), QStringLiteral("31/12/2040"),
-                    QStringLiteral("--output"), saidas.filePath(QStringLiteral("tudo.xlsx"))});
+    processo.start(QStringLiteral(ORVEK_REPORT_PROGRAM), execucaoLonga(saidas, QStringLiteral("tudo.xlsx")));
     // Once the program writes beside the target (its files there may have no name yet).
     const auto escreveAoLado = [&] {
         const QDir abertos(QStringLiteral("/proc/%1/fd").arg(processo.processId()));

@@ -53,26 +53,8 @@ protected:
     }
 };
 
-class UmaCaixa : public BancoRelatorio {
-protected:
-    void SetUp() override
-    {
-        BancoRelatorio::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        widgets::Progress::setDelay(std::chrono::milliseconds(0));
-        janela = novaJanela();
-    }
-    void TearDown() override
-    {
-        widgets::Progress::setDelay(atraso);
-        janela.reset();
-        BancoRelatorio::TearDown();
-    }
+class UmaCaixa : public JanelaComCaixaImediata {};
 
-    const std::chrono::milliseconds atraso = widgets::Progress::delay();
-    std::unique_ptr<TF_Relatorio_Movimentacao> janela;
-};
 ORVEK_NOS_DOIS_BANCOS(UmaCaixa);
 
 TEST_P(UmaCaixa, DoCliqueAPrimeiraPaginaUmaSoCaixaNoMesmoLugar)
