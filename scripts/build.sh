@@ -11,7 +11,7 @@ case "$kind" in
   release)  dir=build;      flags=(-DCMAKE_BUILD_TYPE=Release -DORVEK_WERROR=ON -DORVEK_TESTS=ON) ;;
   sanitize) dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DORVEK_SANITIZE=ON -DORVEK_WERROR=ON -DORVEK_TESTS=ON) ;;
   programs) dir=build;      flags=(-DCMAKE_BUILD_TYPE=Release -DORVEK_WERROR=ON)
-            targets=(--target orvek-host orvek-report orvek-demo orvek_module) ;;
+            targets=(--target orvek-host orvek-report orvek-demo orvek-admin orvek_module) ;;
   *) echo "uso: $0 [release|sanitize|programs]" >&2; exit 2 ;;
 esac
 # ccache, when present, makes rebuilds of an unchanged tree cheap, also from another clone.
