@@ -117,10 +117,27 @@ TEST(ProgressPostgres, HandlerIsAskedUntilTheServerGivesUp)
                                  "PERFORM pg_sleep(60); RETURN 0; EXCEPTION WHEN query_canceled THEN "
                                  "PERFORM pg_sleep(1); RETURN 1; END $$"))
         ->execute();
+    // Stopped once the function sleeps inside its handler's block, as another connection
+    // sees it: a cancel that came earlier would end the statement at once.
+    const auto observer = orvek::pgtest::connectPg(orvek::pgtest::adminConninfo());
+    const auto sleeping = [&] {
+        return orvek::pgtest::scalar(observer.get(),
+                                     "SELECT count(*) FROM pg_stat_activity WHERE wait_event = "
+                                     "'PgSleep' AND query LIKE '%teimosa()%'")
+               == "1";
+    };
     int asked = 0;
-    connection->setProgressHandler([&] { return ++asked != 1; });
+    int askedAtStop = 0;
+    connection->setProgressHandler([&] {
+        ++asked;
+        if (askedAtStop || !sleeping())
+            return true;
+        askedAtStop = asked;
+        return false;
+    });
     EXPECT_THROW(connection->prepare(QStringLiteral("SELECT pg_temp.teimosa()"))->execute(), core::Abort);
-    EXPECT_GT(asked, 2) << "not asked while the server was giving up";
+    ASSERT_GT(askedAtStop, 0);
+    EXPECT_GT(asked, askedAtStop + 1) << "not asked while the server was giving up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Progress,

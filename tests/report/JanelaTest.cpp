@@ -267,20 +267,22 @@ TEST_P(Janela, SalvarComoNaVisualizacaoGravaPdfPlanilhaECsv)
         {pasta.filePath(QStringLiteral("previa")), 1, pasta.filePath(QStringLiteral("previa.xlsx"))},
         {pasta.filePath(QStringLiteral("previa.csv")), 0, pasta.filePath(QStringLiteral("previa.csv"))},
     };
-    size_t proximo = 0;
-    bool pedindo = false;
+    size_t proximo = 0;    // requests the file dialog answered
+    size_t aguardado = 0;  // requests made
     QStringList sugeridos;
     QTimer espera;
     QObject::connect(&espera, &QTimer::timeout, [&] {
         auto* previa = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
         if (!previa)
             return;
-        // The next file once the last one is in place and the button is back.
-        if (pedindo && (!QFile::exists(pedidos[proximo - 1].gravado) || !previa->B_SalvaComo->isEnabled()))
+        // The next file once the last request was answered, its file is in place and the
+        // button is back (the preview lets events through while it waits for its pages).
+        if (aguardado > 0
+            && (proximo < aguardado || !QFile::exists(pedidos[aguardado - 1].gravado)
+                || !previa->B_SalvaComo->isEnabled()))
             return;
-        pedindo = false;
         if (proximo < pedidos.size()) {
-            pedindo = true;
+            ++aguardado;
             previa->RespondeArquivo = [&](QFileDialog& dialogo) {
                 sugeridos << QFileInfo(dialogo.selectedFiles().value(0)).fileName();
                 dialogo.selectNameFilter(dialogo.nameFilters().at(pedidos[proximo].tipo));
