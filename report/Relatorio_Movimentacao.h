@@ -61,7 +61,7 @@ public:
     // the same figures resumo() gives, one statement for the whole report.
     std::map<ChaveResumo, FigurasResumo> resumos();
     // The figures of a group of the run under way: fetched with the others before the
-    // first page, or from resumo() for a group the fetch did not see.
+    // first page (remote server), or from resumo() the first time the group is asked for.
     FigurasResumo resumoDoGrupo(int material, int almoxarifado, double empresa);
 
     // The criteria of the run the handlers read.

@@ -41,7 +41,9 @@ void RelatorioMovimentacao::iniciaResumos()
         q->paramByName(QStringLiteral("data_inicial")).setDate(inicio);
         q->paramByName(QStringLiteral("data_final")).setDate(fim);
     }
-    resumosDaExecucao = resumos();
+    // In-process, each group's figures are read when its band first needs them, so the first
+    // page waits for no other group's; a remote server sends them all in one round trip.
+    resumosDaExecucao = Q_Resumos.serverInProcess() ? decltype(resumosDaExecucao){} : resumos();
 }
 
 // Ticked: the server's stock and average cost at the last day; otherwise the balance
@@ -120,12 +122,15 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
     return figuras;
 }
 
-// A group the fetch did not see (a movement recorded while the report ran) is read on its
-// own.
+// A group not fetched yet (in-process, or a movement recorded while the report ran) is read
+// on its own, once: its rows and its band both ask for it.
 FigurasResumo RelatorioMovimentacao::resumoDoGrupo(int material, int almoxarifado, double empresa)
 {
-    const auto achado = resumosDaExecucao.find(ChaveResumo{almoxarifado, material, empresa});
-    return achado != resumosDaExecucao.end() ? achado->second : resumo(material, almoxarifado, empresa);
+    const ChaveResumo chave{almoxarifado, material, empresa};
+    auto achado = resumosDaExecucao.find(chave);
+    if (achado == resumosDaExecucao.end())
+        achado = resumosDaExecucao.emplace(chave, resumo(material, almoxarifado, empresa)).first;
+    return achado->second;
 }
 
 SaldosDoGrupo RelatorioMovimentacao::saldosDoGrupo(int almoxarifado, int material, double empresa)

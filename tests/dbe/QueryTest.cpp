@@ -33,6 +33,7 @@ public:
         : inner_(std::move(inner)), prepares_(prepares)
     {}
     dbe::Dialect dialect() const override { return inner_->dialect(); }
+    bool inProcess() const override { return inner_->inProcess(); }
     QStringList emulatedSchemas() const override { return inner_->emulatedSchemas(); }
     std::unique_ptr<dbe::Statement> prepare(const QString& sql) override
     {

@@ -190,6 +190,11 @@ QStringList Query::paramNames() const
 
 // ---- Query: preparation and execution ----
 
+bool Query::serverInProcess()
+{
+    return attachDatabase().connection().inProcess();
+}
+
 Database& Query::attachDatabase()
 {
     Database& db = session_->database(databaseName_);

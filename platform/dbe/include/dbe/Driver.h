@@ -40,6 +40,8 @@ class Connection {
 public:
     virtual ~Connection() = default;
     virtual Dialect dialect() const = 0;
+    // Whether the server runs inside this process: a statement then costs no round trip.
+    virtual bool inProcess() const = 0;
     // Schema names the backend emulates (SQLite): "s.x" is written "s__x".
     virtual QStringList emulatedSchemas() const { return {}; }
     virtual std::unique_ptr<Statement> prepare(const QString& backendSql) = 0;

@@ -122,6 +122,9 @@ public:
     void close();
     bool active() const { return active_; }
     long long rowsAffected() const { return rowsAffected_; }
+    // Whether the query's server runs inside this process (connecting if need be): there
+    // many small statements cost less than one that reads everything up front.
+    bool serverInProcess();
 
     // Rows are buffered on open unless uni-directional, which streams them and allows
     // next() only.

@@ -53,6 +53,7 @@ public:
     explicit PgConnection(std::shared_ptr<PGconn> conn) : conn_(std::move(conn)) {}
 
     Dialect dialect() const override { return Dialect::PostgreSQL; }
+    bool inProcess() const override { return false; }
 
     std::unique_ptr<Statement> prepare(const QString& backendSql) override
     {

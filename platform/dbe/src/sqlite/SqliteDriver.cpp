@@ -225,6 +225,9 @@ public:
                 failOpening(db_, path);
             sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             executeDirect(QStringLiteral("PRAGMA foreign_keys = ON"));
+            // Reports read the ledger in report order, one material after another, so their
+            // pages come in no order: mapped, a page costs no system call.
+            executeDirect(QStringLiteral("PRAGMA mmap_size = 1073741824"));
             schemas_ = readEmulatedSchemas();
         } catch (...) {
             sqlite3_close_v2(db_);
@@ -237,6 +240,7 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     Dialect dialect() const override { return Dialect::SQLite; }
+    bool inProcess() const override { return true; }
     QStringList emulatedSchemas() const override { return schemas_; }
 
     std::unique_ptr<Statement> prepare(const QString& backendSql) override
