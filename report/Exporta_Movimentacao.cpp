@@ -396,10 +396,10 @@ public:
         texto(Saldo, QStringLiteral("Entradas"), negrito_);
         texto(Unitario, QStringLiteral("Saídas"), negrito_);
         texto(Total, QStringLiteral("Saldo Atual"), negrito_);
-        linhaDoResumo(QStringLiteral("Quantidade"),
-                      {f.quantidadeAnterior, f.quantidadeEntradas, f.quantidadeSaidas, f.quantidadeAtual});
+        linhaDoResumo(QStringLiteral("Quantidade"), {&f.quantidadeAnterior, &f.quantidadeEntradas,
+                                                     &f.quantidadeSaidas, &f.quantidadeAtual});
         linhaDoResumo(QStringLiteral("Valor"),
-                      {f.valorAnterior, f.valorEntradas, f.valorSaidas, f.valorAtual});
+                      {&f.valorAnterior, &f.valorEntradas, &f.valorSaidas, &f.valorAtual});
     }
 
     void fechaAlmoxarifado(const Movimento& m) override
@@ -464,13 +464,14 @@ private:
         largura_[c] = std::max(largura_[c], c == Data ? 10.0 : digitos + std::floor((digitos - 1) / 3) + 5);
     }
 
-    void linhaDoResumo(const QString& rotulo, std::array<double, 4> figuras)
+    // The figures as the printed summary rounds them (see figuraImpressa).
+    void linhaDoResumo(const QString& rotulo, std::array<const core::Decimal*, 4> figuras)
     {
         novaLinha(1);
         texto(Origem, rotulo, negrito_);
         const Coluna colunas[] = {Quantidade, Saldo, Unitario, Total};
         for (size_t i = 0; i < figuras.size(); ++i)
-            numero(colunas[i], figuras[i], quantidade_, 2);
+            numero(colunas[i], figuraImpressa(*figuras[i]), quantidade_, 2);
     }
 
     reporting::Spreadsheet folha_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Decimal.h"
 #include "reporting/DataCursor.h"
 
 #include <QStringList>
@@ -9,22 +10,27 @@
 #include <optional>
 
 namespace dbe {
+class Field;
 class Query;
-}
+}  // namespace dbe
+
+// A field as exactly as its server gave it: PostgreSQL's numeric text, or the shortest text
+// of the double SQLite keeps.
+core::Decimal decimalDoCampo(const dbe::Field& campo);
 
 // What a warehouse and material bring to every row of its group: the balance before the
-// period, and the stock at the last day with its value at the average cost of that day
-// (ROUND(CUSTO_MEDIO, 6) times the stock; none when either is unknown).
+// period, and the stock at the last day with the average cost of that day, ROUND(CUSTO_MEDIO,
+// 6) (none when the stock's value is unknown).
 struct SaldosDoGrupo {
-    double estoqueAnterior = 0;
-    double estoqueFinal = 0;
-    std::optional<double> valorEstoque;
+    core::Decimal estoqueAnterior;
+    core::Decimal estoqueFinal;
+    std::optional<core::Decimal> custoFinal;
 };
 
-// The group's stock value as the exact decimal product would read: SQLite multiplies in
-// binary, so 1,338390 x 500 comes back as 669,19499..., which would print a cent less than
-// PostgreSQL's 669,195.
-std::optional<double> valorDoEstoque(const SaldosDoGrupo& saldos);
+// The group's stock value, the cost times the stock, as the exact decimal product: SQLite
+// multiplies in binary, so 1,338390 x 500 comes back as 669,19499..., which would print a
+// cent less than PostgreSQL's 669,195.
+std::optional<core::Decimal> valorDoEstoque(const SaldosDoGrupo& saldos);
 
 // The rows of the movement report: the movements of the open statement, in report order,
 // with the figures the reference statement (sql/Q_Relatorio.sql) computes per row and in

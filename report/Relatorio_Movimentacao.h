@@ -18,16 +18,22 @@ class Label;
 class Shape;
 }  // namespace reporting
 
-// The per-material summary of a material in a warehouse for the period.
+// The per-material summary of a material in a warehouse for the period, as the servers
+// hold the figures.
 struct FigurasResumo {
-    double quantidadeAnterior = 0, valorAnterior = 0;
-    double quantidadeEntradas = 0, valorEntradas = 0;
-    double quantidadeSaidas = 0, valorSaidas = 0;
-    double quantidadeAtual = 0, valorAtual = 0;
-    // The server's stock and its value at the last day, before the ckbCustoMedio rule.
-    double estoqueFinal = 0;
-    std::optional<double> valorEstoque;
+    core::Decimal quantidadeAnterior, valorAnterior;
+    core::Decimal quantidadeEntradas, valorEntradas;
+    core::Decimal quantidadeSaidas, valorSaidas;
+    core::Decimal quantidadeAtual, valorAtual;
+    // The server's stock and average cost at the last day, before the ckbCustoMedio rule.
+    core::Decimal estoqueFinal;
+    std::optional<core::Decimal> custoFinal;
 };
+
+// A summary figure as printed: rounded to its two places as the servers round, then the
+// nearest double, which prints those places as they are. A double of the whole figure
+// would not: near 10^12 the one of 999999999999,98499... reads 999999999999,985.
+double figuraImpressa(const core::Decimal& figura);
 
 // The "Relatório de Movimentação" without a window: its statement, the per-material
 // summary statements, the report design and its band handlers, run from a value of
@@ -116,7 +122,7 @@ private:
     void montaRelatorio();
     void preparaResumo();
     void iniciaResumos();
-    FigurasResumo fechaResumo(FigurasResumo f, double estoqueAtual, const dbe::Field& valorAtual) const;
+    FigurasResumo fechaResumo(FigurasResumo f, dbe::Query& saldoAtual) const;
     SaldosDoGrupo saldosDoGrupo(int almoxarifado, int material, double empresa);
 
     // The figures of the run being laid out, filled before its first page.

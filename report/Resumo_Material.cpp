@@ -10,12 +10,17 @@
 
 namespace {
 
-QString figura(double valor)
+QString figura(const core::Decimal& valor)
 {
-    return core::formatFloat(QStringLiteral("##,###,###,##0.00"), valor);
+    return core::formatFloat(QStringLiteral("##,###,###,##0.00"), figuraImpressa(valor));
 }
 
 }  // namespace
+
+double figuraImpressa(const core::Decimal& figura)
+{
+    return figura.rounded(2).toDouble();
+}
 
 void RelatorioMovimentacao::preparaResumo()
 {
@@ -47,21 +52,21 @@ void RelatorioMovimentacao::iniciaResumos()
 }
 
 // Ticked: the server's stock and average cost at the last day; otherwise the balance
-// carried through the period's movements. A negative value shows as 0.
-FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, double estoqueAtual,
-                                                 const dbe::Field& valorAtual) const
+// carried through the period's movements. A negative value shows as 0. saldoAtual holds
+// ESTOQUE_ATUAL, VALOR_ATUAL, null when the stock has no value, and its cost CUSTO_ATUAL.
+FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, dbe::Query& saldoAtual) const
 {
-    f.estoqueFinal = estoqueAtual;
-    if (!valorAtual.isNull())
-        f.valorEstoque = valorAtual.asFloat();
+    f.estoqueFinal = decimalDoCampo(saldoAtual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")));
+    if (!saldoAtual.fieldByName(QStringLiteral("VALOR_ATUAL")).isNull())
+        f.custoFinal = decimalDoCampo(saldoAtual.fieldByName(QStringLiteral("CUSTO_ATUAL")));
     f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
     f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
     if (criterios.custoMedio) {
-        f.quantidadeAtual = estoqueAtual;
-        f.valorAtual = valorDoEstoque({0, estoqueAtual, f.valorEstoque}).value_or(0);
+        f.quantidadeAtual = f.estoqueFinal;
+        f.valorAtual = valorDoEstoque({{}, f.estoqueFinal, f.custoFinal}).value_or(core::Decimal{});
     }
-    if (f.valorAtual < 0)
-        f.valorAtual = 0;
+    if (f.valorAtual.sign() < 0)
+        f.valorAtual = {};
     return f;
 }
 
@@ -80,15 +85,17 @@ FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, doub
     Q_Saldo_Atual.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
     dbe::openTogether(instrucoes);
 
+    const auto figura = [](dbe::Query& q, const char* coluna) {
+        return decimalDoCampo(q.fieldByName(QLatin1String(coluna)));
+    };
     FigurasResumo f;
-    f.quantidadeAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("ESTOQUE_ANTERIOR")).asFloat();
-    f.valorAnterior = Q_Saldo_Anterior.fieldByName(QStringLiteral("VALOR_ANTERIOR")).asFloat();
-    f.quantidadeEntradas = Q_Entradas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
-    f.valorEntradas = Q_Entradas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    f.quantidadeSaidas = Q_Saidas.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
-    f.valorSaidas = Q_Saidas.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    return fechaResumo(f, Q_Saldo_Atual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")).asFloat(),
-                       Q_Saldo_Atual.fieldByName(QStringLiteral("VALOR_ATUAL")));
+    f.quantidadeAnterior = figura(Q_Saldo_Anterior, "ESTOQUE_ANTERIOR");
+    f.valorAnterior = figura(Q_Saldo_Anterior, "VALOR_ANTERIOR");
+    f.quantidadeEntradas = figura(Q_Entradas, "QUANTIDADE");
+    f.valorEntradas = figura(Q_Entradas, "VALOR_TOTAL");
+    f.quantidadeSaidas = figura(Q_Saidas, "QUANTIDADE");
+    f.valorSaidas = figura(Q_Saidas, "VALOR_TOTAL");
+    return fechaResumo(f, Q_Saldo_Atual);
 }
 
 // Q_Resumos gives the four statements' columns for every warehouse, material and company
@@ -101,7 +108,7 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
     Q_Resumos.paramByName(QStringLiteral("Data_Final")).setDate(criterios.dataFinal);
     Q_Resumos.open();
     const auto coluna = [this](const char* nome) {
-        return Q_Resumos.fieldByName(QLatin1String(nome)).asFloat();
+        return decimalDoCampo(Q_Resumos.fieldByName(QLatin1String(nome)));
     };
     std::map<ChaveResumo, FigurasResumo> figuras;
     for (; !Q_Resumos.eof(); Q_Resumos.next()) {
@@ -114,9 +121,8 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
         f.valorSaidas = coluna("VALOR_SAIDAS");
         const ChaveResumo chave{Q_Resumos.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger(),
                                 Q_Resumos.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger(),
-                                coluna("CODIGO_EMPRESA")};
-        figuras[chave] =
-            fechaResumo(f, coluna("ESTOQUE_ATUAL"), Q_Resumos.fieldByName(QStringLiteral("VALOR_ATUAL")));
+                                Q_Resumos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()};
+        figuras[chave] = fechaResumo(f, Q_Resumos);
     }
     Q_Resumos.close();
     return figuras;
@@ -136,7 +142,7 @@ FigurasResumo RelatorioMovimentacao::resumoDoGrupo(int material, int almoxarifad
 SaldosDoGrupo RelatorioMovimentacao::saldosDoGrupo(int almoxarifado, int material, double empresa)
 {
     const FigurasResumo f = resumoDoGrupo(material, almoxarifado, empresa);
-    return {f.quantidadeAnterior, f.estoqueFinal, f.valorEstoque};
+    return {f.quantidadeAnterior, f.estoqueFinal, f.custoFinal};
 }
 
 void RelatorioMovimentacao::ppGroupFooterBand2BeforePrint()

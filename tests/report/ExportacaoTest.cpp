@@ -3,6 +3,7 @@
 // outline levels, the summary and the totals; and the same month exported from PostgreSQL.
 
 #include "Exporta_Movimentacao.h"
+#include "Instrucoes.h"
 #include "Model.h"
 #include "PgTestDatabase.h"
 #include "PostgresWriter.h"
@@ -45,16 +46,25 @@ const char* const kPrefixosDeFormula[] = {"+", "-", "@", "\t", "=HYPERLINK(\"htt
 // A detail row as printed: date, then quantity, running balance, unit value and value.
 using Linha = QStringList;
 
+// A connection of its own to the database at alvo, for the test's statements.
+struct Carga {
+    explicit Carga(const QString& alvo)
+    {
+        banco.setDatabaseName(QStringLiteral("Carga"));
+        banco.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
+    }
+    dbe::Session sessao{QStringLiteral("carga")};
+    dbe::Database banco{sessao};
+    dbe::Query q{sessao, QStringLiteral("Carga")};
+};
+
 // The demo month of these tests on the database at alvo, which has the server schema: the
 // materials it moves get a name the CSV must quote.
 void carregaDemo(orvek::demo::Writer& escritor, const QString& alvo, qint64 movimentos = 3000)
 {
     orvek::demo::Model({.seed = 7, .movements = movimentos}).write(escritor);
-    dbe::Session sessao(QStringLiteral("carga"));
-    dbe::Database carga(sessao);
-    carga.setDatabaseName(QStringLiteral("Carga"));
-    carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
-    dbe::Query q(sessao, QStringLiteral("Carga"));
+    Carga carga(alvo);
+    dbe::Query& q = carga.q;
     q.setText(QStringLiteral("UPDATE ORVEK_MAT.MATERIAL SET NOME = :nome WHERE CODIGO_MATERIAL IN "
                              "(SELECT CODIGO_MATERIAL FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE "
                              "WHERE DATA_SALDO BETWEEN '2024-01-01' AND '2024-01-31')"));
@@ -97,6 +107,20 @@ void usaBanco(const QTemporaryDir& pasta, const QString& alvo)
     qputenv("ORVEK_DATABASE_ROLE_PASSWORD", kSenhaPapel);
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }
+
+// The data module of a run on the database at alvo while it lives.
+struct ModuloDoBanco {
+    // The connection settings are in place before the module reads them.
+    ModuloDoBanco(const QTemporaryDir& pasta, const QString& alvo)
+        : modulo((usaBanco(pasta, alvo), pasta.path()))
+    {
+        DataModule_Library = &modulo;
+    }
+    ~ModuloDoBanco() { DataModule_Library = nullptr; }
+    ModuloDoBanco(const ModuloDoBanco&) = delete;
+    ModuloDoBanco& operator=(const ModuloDoBanco&) = delete;
+    TDataModule_Library modulo;
+};
 
 void abreJaneiro(RelatorioMovimentacao& relatorio)
 {
@@ -503,13 +527,7 @@ TEST(ExportacaoNosDoisBancos, PostgresExportaOMesmoQueSqlite)
         {QStringLiteral("sqlite"), demoSqlite(pasta)},
         {QStringLiteral("postgresql"), QStringLiteral("postgresql:") + pg.conninfo()}};
     for (const auto& [nome, alvo] : bancos) {
-        usaBanco(pasta, alvo);
-        // DataModule_Library while the run lasts.
-        struct Modulo {
-            explicit Modulo(const QString& pasta) : modulo(pasta) { DataModule_Library = &modulo; }
-            ~Modulo() { DataModule_Library = nullptr; }
-            TDataModule_Library modulo;
-        } modulo(pasta.path());
+        ModuloDoBanco modulo(pasta, alvo);
         RelatorioMovimentacao relatorio;
         abreJaneiro(relatorio);
         gravaRelatorio(relatorio, pasta.filePath(nome + QStringLiteral(".xlsx")), FormatoSaida::Xlsx);
@@ -531,11 +549,13 @@ TEST(ExportacaoNosDoisBancos, PostgresExportaOMesmoQueSqlite)
 }
 
 // Movements of 18 places and near 10^12, each on a day of February 2026 (after the demo):
-// operation, quantity and unit value as typed.
+// operation, quantity and unit value as typed; transfers unless told, which every report
+// lists and which leave the average cost as it is.
 struct MovimentoExato {
     const char* operacao;
     const char* quantidade;
     const char* valorUnitario;
+    const char* especie = "TRA";
 };
 const MovimentoExato kMovimentosExatos[] = {
     {"E", "999999999999.994999999999999999", "1"},
@@ -579,47 +599,54 @@ for q, u in zip(sys.argv[2::2], sys.argv[3::2]):
     return figuras;
 }
 
+// Adds the movements, each on a day of its own of a month of 2026 from the 2nd, to the
+// warehouse and company of the demo's first movement; material is that movement's column
+// or a code.
+void insereMovimentos(const QString& alvo, int mes, const std::vector<MovimentoExato>& movimentos,
+                      const QString& material = QStringLiteral("CODIGO_MATERIAL"))
+{
+    Carga carga(alvo);
+    carga.q.setText(
+        QStringLiteral("INSERT INTO ORVEK_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, "
+                       "CODIGO_MATERIAL, "
+                       "CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, "
+                       "VALOR_UNITARIO) "
+                       "SELECT (SELECT MAX(SEQUENCIAL_MATERIAL) + 1 FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE), "
+                       "CODIGO_EMPRESA, %1, CODIGO_ALMOXARIFADO, :dia, 'EXATO', :operacao, :especie, "
+                       ":quantidade, :valor "
+                       "FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE WHERE SEQUENCIAL_MATERIAL = "
+                       "(SELECT MIN(SEQUENCIAL_MATERIAL) FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE)")
+            .arg(material));
+    int dia = 2;
+    for (const MovimentoExato& m : movimentos) {
+        carga.q.paramByName(QStringLiteral("dia")).setDateTime(core::DateTime::fromDate(2026, mes, dia++));
+        carga.q.paramByName(QStringLiteral("operacao")).setString(QString::fromLatin1(m.operacao));
+        carga.q.paramByName(QStringLiteral("especie")).setString(QString::fromLatin1(m.especie));
+        carga.q.paramByName(QStringLiteral("quantidade")).setString(QString::fromLatin1(m.quantidade));
+        carga.q.paramByName(QStringLiteral("valor")).setString(QString::fromLatin1(m.valorUnitario));
+        carga.q.execSql();
+    }
+}
+
+void abrePeriodo(RelatorioMovimentacao& relatorio, int mes, int de, int ate, bool custoMedio = false)
+{
+    CriteriosMovimentacao criterios;
+    criterios.dataInicial = core::DateTime::fromDate(2026, mes, de);
+    criterios.dataFinal = core::DateTime::fromDate(2026, mes, ate);
+    criterios.custoMedio = custoMedio;
+    relatorio.abre(criterios, validaCriterios(criterios));
+}
+
 // TOTAL, TOTAL_QUANTIDADE and TOTAL_NOTAS of each row of the report of a month of 2026 on the
 // demo at alvo, with the movements added to the warehouse and material of its first one,
 // each on a day of its own.
 std::vector<std::array<double, 3>> figurasDoMes(const QTemporaryDir& pasta, const QString& alvo, int mes,
                                                 const std::vector<MovimentoExato>& movimentos)
 {
-    {
-        dbe::Session sessao(QStringLiteral("carga"));
-        dbe::Database carga(sessao);
-        carga.setDatabaseName(QStringLiteral("Carga"));
-        carga.setParams(dbe::ParamList({QStringLiteral("SERVER NAME=") + alvo}));
-        dbe::Query q(sessao, QStringLiteral("Carga"));
-        q.setText(QStringLiteral(
-            "INSERT INTO ORVEK_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, "
-            "CODIGO_MATERIAL, "
-            "CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO) "
-            "SELECT (SELECT MAX(SEQUENCIAL_MATERIAL) + 1 FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE), "
-            "CODIGO_EMPRESA, "
-            "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, :dia, 'EXATO', :operacao, 'TRA', :quantidade, :valor "
-            "FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE WHERE SEQUENCIAL_MATERIAL = "
-            "(SELECT MIN(SEQUENCIAL_MATERIAL) FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE)"));
-        int dia = 2;
-        for (const MovimentoExato& m : movimentos) {
-            q.paramByName(QStringLiteral("dia")).setDateTime(core::DateTime::fromDate(2026, mes, dia++));
-            q.paramByName(QStringLiteral("operacao")).setString(QString::fromLatin1(m.operacao));
-            q.paramByName(QStringLiteral("quantidade")).setString(QString::fromLatin1(m.quantidade));
-            q.paramByName(QStringLiteral("valor")).setString(QString::fromLatin1(m.valorUnitario));
-            q.execSql();
-        }
-    }
-    usaBanco(pasta, alvo);
-    struct Modulo {
-        explicit Modulo(const QString& pasta) : modulo(pasta) { DataModule_Library = &modulo; }
-        ~Modulo() { DataModule_Library = nullptr; }
-        TDataModule_Library modulo;
-    } modulo(pasta.path());
+    insereMovimentos(alvo, mes, movimentos);
+    ModuloDoBanco modulo(pasta, alvo);
     RelatorioMovimentacao relatorio;
-    CriteriosMovimentacao criterios;
-    criterios.dataInicial = core::DateTime::fromDate(2026, mes, 1);
-    criterios.dataFinal = core::DateTime::fromDate(2026, mes, 28);
-    relatorio.abre(criterios, validaCriterios(criterios));
+    abrePeriodo(relatorio, mes, 1, 28);
     relatorio.ppReport1BeforePrint();
     LinhasMovimentacao& linhas = relatorio.ppBDEPipeline1;
     std::vector<std::array<double, 3>> lidas;
@@ -630,10 +657,182 @@ std::vector<std::array<double, 3>> figurasDoMes(const QTemporaryDir& pasta, cons
     return lidas;
 }
 
+// A material of its own, in the family and group of the demo's first movement's, moved in
+// April 2026 from the 2nd: one purchase before the period of the 3rd to the 28th, which
+// sets the average cost, then transfers that leave a balance of 999999999999.98499..., a
+// cent below the tie that a double reads as ...985, worth 1000000999999.98499... at that cost.
+constexpr int kMaterialExato = 99001;
+const MovimentoExato kMovimentosDoResumo[] = {
+    {"E", "999999999999.99", "1.000001", "NFE"},
+    {"S", "0.00500000000001", "1"},
+    {"E", "0.000000000000000001", "0.5"},
+};
+
+// The figures the server holds for the group at the period (SQLite: a double's shortest
+// text), as the per-group statements and the average cost give them: previous quantity and
+// value, entries, exits, stock at the end and ROUND(CUSTO_MEDIO, 6).
+QStringList figurasDoServidor(const QString& alvo, const CriteriosMovimentacao& periodo)
+{
+    Carga carga(alvo);
+    dbe::Query& q = carga.q;
+    q.setText(
+        QStringLiteral("SELECT CODIGO_ALMOXARIFADO, CODIGO_EMPRESA FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE "
+                       "WHERE CODIGO_MATERIAL = :material"));
+    q.paramByName(QStringLiteral("material")).setInteger(kMaterialExato);
+    q.open();
+    const int almoxarifado = q.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger();
+    const double empresa = q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+    q.close();
+    const auto texto = [](const dbe::Field& campo) {
+        const QByteArray& decimal = campo.value().decimalText();
+        return decimal.isEmpty() ? QString::number(campo.asFloat(), 'g', 17) : QString::fromLatin1(decimal);
+    };
+    QStringList figuras;
+    const auto le = [&](const QString& sql, std::initializer_list<const char*> colunas, core::DateTime data) {
+        q.setText(sql);
+        q.paramByName(QStringLiteral("material")).setInteger(kMaterialExato);
+        if (dbe::Param* p = q.findParam(QStringLiteral("almoxarifado")))
+            p->setInteger(almoxarifado);
+        if (dbe::Param* p = q.findParam(QStringLiteral("codigo_empresa")))
+            p->setFloat(empresa);
+        if (dbe::Param* p = q.findParam(QStringLiteral("data")))
+            p->setDate(data);
+        if (dbe::Param* p = q.findParam(QStringLiteral("data_inicial")))
+            p->setDate(periodo.dataInicial);
+        if (dbe::Param* p = q.findParam(QStringLiteral("data_final")))
+            p->setDate(periodo.dataFinal);
+        q.open();
+        for (const char* coluna : colunas)
+            figuras << texto(q.fieldByName(QLatin1String(coluna)));
+        q.close();
+    };
+    le(sql_Q_Saldo_Anterior(), {"ESTOQUE_ANTERIOR", "VALOR_ANTERIOR"}, periodo.dataInicial);
+    le(sql_Q_Entradas(), {"QUANTIDADE", "VALOR_TOTAL"}, {});
+    le(sql_Q_Saidas(), {"QUANTIDADE", "VALOR_TOTAL"}, {});
+    le(sql_Q_Saldo_Atual(), {"ESTOQUE_ATUAL"}, periodo.dataFinal);
+    le(QStringLiteral(
+           "SELECT ROUND(ORVEK_MAT.CUSTO_MEDIO(:material, :data, :codigo_empresa), 6) CUSTO FROM DUAL"),
+       {"CUSTO"}, periodo.dataFinal);
+    return figuras;
+}
+
+// The summary as Python's decimal module computes it exactly from the server's figures: the
+// eight printed figures (quantities then values) unticked, the same ticked, then the stock
+// value, ROUND(CUSTO_MEDIO, 6) times the stock, read back as the nearest double.
+QStringList resumoExato(const QStringList& figurasDoServidor, bool servidorGuardaDouble)
+{
+    QStringList argumentos{QStringLiteral("-c"), QStringLiteral(R"PY(
+import sys
+from decimal import Decimal, ROUND_HALF_UP, getcontext
+getcontext().prec = 200
+guardado = (lambda t: Decimal(repr(float(t)))) if sys.argv[1] == "double" else Decimal
+anterior, valor_anterior, entradas, valor_entradas, saidas, valor_saidas, estoque, custo = map(guardado, sys.argv[2:])
+valor_estoque = custo * estoque
+def impresso(d):
+    texto = format(d.quantize(Decimal("0.01"), ROUND_HALF_UP), ",.2f")
+    return texto.replace(",", "_").replace(".", ",").replace("_", ".")
+for custo_medio in (False, True):
+    atual = estoque if custo_medio else anterior + entradas - saidas
+    valor = valor_estoque if custo_medio else valor_anterior + valor_entradas - valor_saidas
+    valor = max(valor, Decimal(0))
+    print(" ".join(impresso(d) for d in (anterior, entradas, saidas, atual,
+                                         valor_anterior, valor_entradas, valor_saidas, valor)))
+print("%.17g" % float(valor_estoque))
+)PY"),
+                           servidorGuardaDouble ? QStringLiteral("double") : QStringLiteral("decimal")};
+    argumentos << figurasDoServidor;
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), argumentos);
+    EXPECT_TRUE(python.waitForFinished(60000));
+    const QStringList linhas =
+        QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(linhas.size(), 3) << python.readAllStandardError().toStdString();
+    return linhas;
+}
+
+// The summary rows of an exported sheet, their figures as the PDF prints them.
+QString resumoDaPlanilha(const QString& arquivo)
+{
+    QStringList figuras;
+    for (const QJsonValue& linha : planilha(arquivo)[QStringLiteral("linhas")].toArray()) {
+        bool doResumo = false;
+        for (const QJsonValue& c : linha[QStringLiteral("celulas")].toArray()) {
+            if (c[0].toInt() == 5)
+                doResumo = c[1].toString() == QLatin1String("Quantidade")
+                           || c[1].toString() == QLatin1String("Valor");
+            else if (doResumo && c[0].toInt() > 5)
+                figuras << core::formatFloat(QStringLiteral("##,###,###,##0.00"), c[1].toDouble());
+        }
+    }
+    return figuras.join(QLatin1Char(' '));
+}
+
+// The group's summary as printed, unticked then ticked, and the stock value of its row and
+// the report's total, over the April movements of the material of its own; the sheet
+// exported from each run shows the printed summary.
+QStringList resumoImpresso(const QTemporaryDir& pasta, const QString& alvo)
+{
+    ModuloDoBanco modulo(pasta, alvo);
+    QStringList impressos;
+    for (const bool custoMedio : {false, true}) {
+        RelatorioMovimentacao relatorio;
+        abrePeriodo(relatorio, 4, 3, 28, custoMedio);
+        const reporting::Document documento = relatorio.gera();
+        std::vector<reporting::Page> paginas;
+        QStringList textos;
+        for (int i = 0; i < documento.pageCount(); ++i) {
+            paginas.push_back(documento.page(i));
+            for (const reporting::Primitive& p : paginas.back().items)
+                if (const auto* t = std::get_if<reporting::TextItem>(&p))
+                    textos << t->text;
+        }
+        const qsizetype valor = textos.indexOf(QStringLiteral("Valor"));
+        EXPECT_GE(valor, 0);
+        EXPECT_EQ(textos.count(QStringLiteral("Valor")), 1) << "one group";
+        impressos << textos.mid(valor + 1, 8).join(QLatin1Char(' '));
+        const QString arquivo = pasta.filePath(QStringLiteral("resumo.xlsx"));
+        gravaRelatorio(relatorio, arquivo, FormatoSaida::Xlsx);
+        EXPECT_EQ(resumoDaPlanilha(arquivo), impressos.back());
+    }
+    RelatorioMovimentacao relatorio;
+    abrePeriodo(relatorio, 4, 3, 28);
+    relatorio.ppReport1BeforePrint();
+    LinhasMovimentacao& linhas = relatorio.ppBDEPipeline1;
+    linhas.first();
+    EXPECT_FALSE(linhas.eof());
+    const double valorEstoque = linhas.value(QStringLiteral("VALOR_ESTOQUE")).toDouble();
+    double valorTotalEstoque = 0;
+    for (; !linhas.eof(); linhas.next())
+        valorTotalEstoque = linhas.value(QStringLiteral("VALOR_TOTAL_ESTOQUE")).toDouble();
+    EXPECT_EQ(valorTotalEstoque, valorEstoque) << "one group";
+    impressos << QString::number(valorEstoque, 'g', 17);
+    return impressos;
+}
+
 void verificaFigurasExatas(const QTemporaryDir& pasta, const QString& alvo, bool servidorGuardaDouble)
 {
     EXPECT_EQ(figurasDoMes(pasta, alvo, 2, {std::begin(kMovimentosExatos), std::end(kMovimentosExatos)}),
               figurasExatas(servidorGuardaDouble));
+
+    {
+        Carga carga(alvo);
+        carga.q.setText(QStringLiteral(
+            "INSERT INTO ORVEK_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, "
+            "CODIGO_GRUPO, APLICACAO_DIRETA) SELECT :material, 'EXATO', CODIGO_UNIDADE_MEDIDA, "
+            "CODIGO_FAMILIA, CODIGO_GRUPO, 0 FROM ORVEK_MAT.MATERIAL WHERE CODIGO_MATERIAL = "
+            "(SELECT CODIGO_MATERIAL FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE WHERE SEQUENCIAL_MATERIAL = "
+            "(SELECT MIN(SEQUENCIAL_MATERIAL) FROM ORVEK_MAT.CONTA_CORRENTE_ESTOQUE))"));
+        carga.q.paramByName(QStringLiteral("material")).setInteger(kMaterialExato);
+        carga.q.execSql();
+    }
+    insereMovimentos(alvo, 4, {std::begin(kMovimentosDoResumo), std::end(kMovimentosDoResumo)},
+                     QString::number(kMaterialExato));
+    CriteriosMovimentacao abril;
+    abril.dataInicial = core::DateTime::fromDate(2026, 4, 3);
+    abril.dataFinal = core::DateTime::fromDate(2026, 4, 28);
+    const QStringList doServidor = figurasDoServidor(alvo, abril);
+    SCOPED_TRACE(doServidor.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(resumoImpresso(pasta, alvo), resumoExato(doServidor, servidorGuardaDouble));
 }
 
 TEST(FigurasExatas, SqliteComDezoitoCasas)

@@ -23,8 +23,12 @@ namespace {
 
 std::vector<double> comoLista(const FigurasResumo& f)
 {
-    return {f.quantidadeAnterior, f.valorAnterior, f.quantidadeEntradas, f.valorEntradas,
-            f.quantidadeSaidas,   f.valorSaidas,   f.quantidadeAtual,    f.valorAtual};
+    std::vector<double> lista;
+    for (const core::Decimal* d :
+         {&f.quantidadeAnterior, &f.valorAnterior, &f.quantidadeEntradas, &f.valorEntradas,
+          &f.quantidadeSaidas, &f.valorSaidas, &f.quantidadeAtual, &f.valorAtual})
+        lista.push_back(d->toDouble());
+    return lista;
 }
 
 // Opens the report with the criteria and sets, for every group it lists, the fetched
