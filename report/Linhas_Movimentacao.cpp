@@ -27,6 +27,12 @@ struct Soma {
     {
         return valor ? core::Variant::fromDouble(valor->toDouble()) : core::Variant::null();
     }
+    // At the cent it prints with: the unrounded sum's nearest double may lie on the other
+    // side of a tie once it passes 15 digits.
+    core::Variant centavos() const
+    {
+        return valor ? core::Variant::fromDouble(valor->rounded(2).toDouble()) : core::Variant::null();
+    }
 };
 
 }  // namespace
@@ -162,5 +168,5 @@ void LinhasMovimentacao::calcula()
     calculados_[EstoqueAtual] = core::Variant::fromDouble(s.saldo.toDouble());
     calculados_[TotalQuantidade] = core::Variant::fromDouble(s.totalQuantidade.toDouble());
     calculados_[TotalNotas] = s.totalNotas.variante();
-    calculados_[ValorTotalEstoque] = s.valorTotalEstoque.variante();
+    calculados_[ValorTotalEstoque] = s.valorTotalEstoque.centavos();
 }

@@ -41,7 +41,7 @@ std::optional<core::Decimal> valorDoEstoque(const SaldosDoGrupo& saldos);
 //   TOTAL_QUANTIDADE     quantities of the warehouse so far
 //   TOTAL_NOTAS          TOTAL of the warehouse so far
 //   VALOR_ESTOQUE        the group's stock value, on its first row
-//   VALOR_TOTAL_ESTOQUE  the stock values so far
+//   VALOR_TOTAL_ESTOQUE  the stock values so far, to the cent
 // The running totals are the whole warehouse's on its last row, and the whole report's on
 // the last row, which is where the warehouse footer and the summary print them. Sorting
 // once and walking the rows costs a fraction of the windows' four sorts of every row.

@@ -718,7 +718,7 @@ QStringList figurasDoServidor(const QString& alvo, const CriteriosMovimentacao& 
 
 // The summary as Python's decimal module computes it exactly from the server's figures: the
 // eight printed figures (quantities then values) unticked, the same ticked, then the stock
-// value, ROUND(CUSTO_MEDIO, 6) times the stock, read back as the nearest double.
+// value, ROUND(CUSTO_MEDIO, 6) times the stock, read back as the nearest double and printed.
 QStringList resumoExato(const QStringList& figurasDoServidor, bool servidorGuardaDouble)
 {
     QStringList argumentos{QStringLiteral("-c"), QStringLiteral(R"PY(
@@ -738,6 +738,7 @@ for custo_medio in (False, True):
     print(" ".join(impresso(d) for d in (anterior, entradas, saidas, atual,
                                          valor_anterior, valor_entradas, valor_saidas, valor)))
 print("%.17g" % float(valor_estoque))
+print(impresso(valor_estoque))
 )PY"),
                            servidorGuardaDouble ? QStringLiteral("double") : QStringLiteral("decimal")};
     argumentos << figurasDoServidor;
@@ -746,7 +747,7 @@ print("%.17g" % float(valor_estoque))
     EXPECT_TRUE(python.waitForFinished(60000));
     const QStringList linhas =
         QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(linhas.size(), 3) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(linhas.size(), 4) << python.readAllStandardError().toStdString();
     return linhas;
 }
 
@@ -767,13 +768,14 @@ QString resumoDaPlanilha(const QString& arquivo)
     return figuras.join(QLatin1Char(' '));
 }
 
-// The group's summary as printed, unticked then ticked, and the stock value of its row and
-// the report's total, over the April movements of the material of its own; the sheet
-// exported from each run shows the printed summary.
+// The group's summary as printed, unticked then ticked, the stock value of its row and the
+// report's "Valor Total" as printed, over the April movements of the material of its own; the
+// sheet exported from each run shows the printed summary.
 QStringList resumoImpresso(const QTemporaryDir& pasta, const QString& alvo)
 {
     ModuloDoBanco modulo(pasta, alvo);
     QStringList impressos;
+    QString valorTotal;
     for (const bool custoMedio : {false, true}) {
         RelatorioMovimentacao relatorio;
         abrePeriodo(relatorio, 4, 3, 28, custoMedio);
@@ -790,6 +792,7 @@ QStringList resumoImpresso(const QTemporaryDir& pasta, const QString& alvo)
         EXPECT_GE(valor, 0);
         EXPECT_EQ(textos.count(QStringLiteral("Valor")), 1) << "one group";
         impressos << textos.mid(valor + 1, 8).join(QLatin1Char(' '));
+        valorTotal = textos.value(textos.indexOf(QStringLiteral("Valor Total")) + 1);
         const QString arquivo = pasta.filePath(QStringLiteral("resumo.xlsx"));
         gravaRelatorio(relatorio, arquivo, FormatoSaida::Xlsx);
         EXPECT_EQ(resumoDaPlanilha(arquivo), impressos.back());
@@ -800,12 +803,7 @@ QStringList resumoImpresso(const QTemporaryDir& pasta, const QString& alvo)
     LinhasMovimentacao& linhas = relatorio.ppBDEPipeline1;
     linhas.first();
     EXPECT_FALSE(linhas.eof());
-    const double valorEstoque = linhas.value(QStringLiteral("VALOR_ESTOQUE")).toDouble();
-    double valorTotalEstoque = 0;
-    for (; !linhas.eof(); linhas.next())
-        valorTotalEstoque = linhas.value(QStringLiteral("VALOR_TOTAL_ESTOQUE")).toDouble();
-    EXPECT_EQ(valorTotalEstoque, valorEstoque) << "one group";
-    impressos << QString::number(valorEstoque, 'g', 17);
+    impressos << QString::number(linhas.value(QStringLiteral("VALOR_ESTOQUE")).toDouble(), 'g', 17) << valorTotal;
     return impressos;
 }
 
