@@ -38,6 +38,28 @@ std::vector<QStringList> aposCada(const reporting::Document& documento, const QS
     return grupos;
 }
 
+// The steps of SQLite's plan for the report's statement as it last ran.
+QStringList planoNoSqlite(dbe::Query& relatorio)
+{
+    dbe::Query plano(relatorio.databaseName());
+    plano.setText(QStringLiteral("EXPLAIN QUERY PLAN ") + relatorio.text());
+    for (int i = 0; i < relatorio.paramCount(); ++i)
+        plano.paramByName(relatorio.param(i).name()).set(relatorio.param(i).value());
+    QStringList passos;
+    for (plano.open(); !plano.eof(); plano.next())
+        passos << plano.fieldByName(QStringLiteral("detail")).asString();
+    return passos;
+}
+
+// On SQLite the report's rows stream in report order: the five branches merge (four merges)
+// and nothing sorts the period first.
+void esperaLinhasSemOrdenar(dbe::Query& relatorio)
+{
+    const QStringList plano = planoNoSqlite(relatorio);
+    EXPECT_EQ(plano.filter(QStringLiteral("TEMP B-TREE")), QStringList{}) << plano.join(u'\n').toStdString();
+    EXPECT_EQ(plano.filter(QStringLiteral("MERGE (UNION ALL)")).size(), 4) << plano.join(u'\n').toStdString();
+}
+
 struct Linha {
     int sequencial;
     double saldo;  // ESTOQUE_ATUAL, the running balance after the movement
@@ -97,6 +119,8 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
                   std::vector<QStringList>{{QString::fromLatin1(caso.valorTotal)}});
         const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
         EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
+        if (GetParam() == std::string_view("sqlite"))
+            esperaLinhasSemOrdenar(janela->Q_Relatorio);
     }
 }
 
@@ -210,6 +234,8 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
         // Every page as the reference statement's under the same fragments.
         const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
         EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
+        if (GetParam() == std::string_view("sqlite"))
+            esperaLinhasSemOrdenar(janela->Q_Relatorio);
     }
 }
 
