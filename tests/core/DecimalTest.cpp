@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <limits>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -81,6 +84,39 @@ TEST(Decimal, ExactArithmeticAndRounding)
     EXPECT_EQ(big.toDouble(), 999999999999.994999999999999999);
     EXPECT_EQ((-tiny).toDouble(), -1e-18);
     EXPECT_EQ(Decimal::fromText("0.1").toDouble(), 0.1);
+}
+
+// Random decimals on both sides of every shortcut (18 digits read without text, 53 bits and
+// 22 places read back with one division): each reads back as its own text does, and sums
+// undo and commute exactly.
+TEST(Decimal, ShortcutsAgreeWithTheText)
+{
+    std::mt19937_64 random(20261217);
+    const auto qualquer = [&random] {
+        std::ostringstream texto;
+        if (random() % 2)
+            texto << '-';
+        const int digitos = 1 + static_cast<int>(random() % 30);
+        const int casas = static_cast<int>(random() % 32);
+        for (int i = 0; i < digitos; ++i) {
+            if (i == digitos - casas && i > 0)
+                texto << '.';
+            texto << static_cast<char>('0' + random() % 10);
+        }
+        return texto.str();
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string texto = qualquer();
+        const Decimal a = Decimal::fromText(texto);
+        double esperado = 0;
+        std::from_chars(texto.data(), texto.data() + texto.size(), esperado);
+        ASSERT_EQ(a.toDouble(), esperado) << texto;
+        ASSERT_EQ(Decimal::fromText(a.toString()).toString(), a.toString()) << texto;
+
+        const Decimal b = Decimal::fromText(qualquer());
+        ASSERT_EQ((a + b) - b, a) << texto << " " << b.toString();
+        ASSERT_EQ((a + b).toString(), (b + a).toString()) << texto << " " << b.toString();
+    }
 }
 
 }  // namespace

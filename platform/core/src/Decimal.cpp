@@ -5,19 +5,37 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
 namespace core {
 namespace {
 
+// A report adds and rounds decimals on every row: the usual powers are made once.
+constexpr int kCachedPowers = 64;
+
 mpz_class powerOfTen(int places)
 {
     Q_ASSERT(places >= 0);
+    static const std::array<mpz_class, kCachedPowers> cached = [] {
+        std::array<mpz_class, kCachedPowers> p;
+        p[0] = 1;
+        for (size_t i = 1; i < p.size(); ++i)
+            p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    if (places < kCachedPowers)
+        return cached[static_cast<size_t>(places)];
     mpz_class p;
     mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(places));
     return p;
 }
+
+// The powers of ten a double holds exactly.
+constexpr std::array<double, 23> kExactPowers = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 [[noreturn]] void notANumber(const QString& value)
 {
@@ -65,7 +83,12 @@ Decimal Decimal::fromText(std::string_view text)
     }
     if (numbers.empty())
         notANumber(text);
-    mpz_class digits(numbers, 10);
+    // Up to 18 digits fit a long: no text conversion.
+    long small = 0;
+    mpz_class digits = numbers.size() <= 18
+                           ? (std::from_chars(numbers.data(), numbers.data() + numbers.size(), small),
+                              mpz_class(small))
+                           : mpz_class(numbers, 10);
     places -= exponent;
     if (places < 0) {
         digits *= powerOfTen(-places);
@@ -85,13 +108,18 @@ Decimal Decimal::fromDouble(double value)
 Decimal Decimal::withPlaces(int places) const
 {
     Q_ASSERT(places >= places_);
+    if (places == places_)
+        return *this;
     return {digits_ * powerOfTen(places - places_), places};
 }
 
 Decimal Decimal::operator+(const Decimal& other) const
 {
-    const int places = std::max(places_, other.places_);
-    return {withPlaces(places).digits_ + other.withPlaces(places).digits_, places};
+    if (places_ == other.places_)
+        return {digits_ + other.digits_, places_};
+    if (places_ < other.places_)
+        return {withPlaces(other.places_).digits_ + other.digits_, other.places_};
+    return {digits_ + other.withPlaces(places_).digits_, places_};
 }
 
 Decimal Decimal::operator*(const Decimal& other) const
@@ -119,6 +147,10 @@ Decimal Decimal::rounded(int places) const
 
 double Decimal::toDouble() const
 {
+    // Digits and power both exact as doubles: their quotient is rounded once, as reading the
+    // text would round it.
+    if (places_ < static_cast<int>(kExactPowers.size()) && mpz_sizeinbase(digits_.get_mpz_t(), 2) <= 53)
+        return mpz_get_d(digits_.get_mpz_t()) / kExactPowers[static_cast<size_t>(places_)];
     const std::string text = mpz_class(abs(digits_)).get_str() + "e-" + std::to_string(places_);
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);

@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -46,21 +45,29 @@ double powerOfTen(int places)
     return powers[static_cast<size_t>(places)];
 }
 
+// value to 15 significant digits, as its decimal text of that many digits reads back.
+double significant(double value)
+{
+    char text[64];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kSignificantDigits - 1).ptr;
+    double read = 0;
+    std::from_chars(text, end, read);
+    return read;
+}
+
 // value rounded half away from zero to places, from its decimal text of 15 significant
 // digits: the decimal the arithmetic on short decimals stands for.
 double decimalRound(double value, int places)
 {
     if (!std::isfinite(value))
         return value;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, value);
-    const double exact = std::strtod(text, nullptr);
+    const double exact = significant(value);
     const double scaled = exact * powerOfTen(places);
     if (std::fabs(scaled) >= 0x1p52)
         return exact;  // no places left to round away
     // The scaled text's own rounding decides, not the double product of the scaling.
-    std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, scaled);
-    return std::round(std::strtod(text, nullptr)) / powerOfTen(places);
+    return std::round(significant(scaled)) / powerOfTen(places);
 }
 
 void roundFunction(sqlite3_context* context, int argc, sqlite3_value** args)
