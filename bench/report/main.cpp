@@ -18,6 +18,10 @@
 #include "ReferenciaRelatorio.h"
 #include "Relatorio_Movimentacao.h"
 #include "SqliteWriter.h"
+#include "U_Preview.h"
+#include "U_Relatorio_Movimentacao.h"
+#include "reporting/Viewer.h"
+#include "widgets/DateEdit.h"
 
 #include "BenchRun.h"
 #include "core/Errors.h"
@@ -28,6 +32,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
+#include <QToolButton>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -64,9 +70,42 @@ struct Execucao {
 // One column of the closing table: the phases of a report, in seconds, and its peak in MB.
 struct Figuras {
     QString nome;
-    double inteiro = 0, instrucao = 0, resumo = 0, layout = 0, pdf = 0, primeiraPagina = 0, pico = 0;
+    double inteiro = 0, instrucao = 0, resumo = 0, layout = 0, pdf = 0, primeiraPagina = 0, naTela = 0, pico = 0;
 };
 std::vector<Figuras> tabela;
+
+// As the user waits for it: from the click on the criteria window's "Visualizar" to page 1
+// in the preview, which is then closed. Best of the rounds, in seconds; negative when no page
+// showed within a minute.
+double paginaNaTela(const Periodo& periodo, int rodadas)
+{
+    double melhor = -1;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        TF_Relatorio_Movimentacao janela;
+        janela.show();
+        janela.Edit_Data_Inicial->setDate(periodo.inicio);
+        janela.Edit_Data_Final->setDate(periodo.fim);
+        QElapsedTimer relogio;
+        qint64 ate = -1;
+        QTimer espia;
+        QObject::connect(&espia, &QTimer::timeout, [&] {
+            auto* previa = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
+            if (!previa)
+                return;
+            if (previa->ppViewer1->pagesLaidOut() > 0 || relogio.elapsed() > 60000) {
+                if (previa->ppViewer1->pagesLaidOut() > 0)
+                    ate = relogio.elapsed();
+                previa->close();
+            }
+        });
+        espia.start(1);
+        relogio.start();
+        janela.B_Visualiza->click();
+        if (ate >= 0 && (melhor < 0 || ate / 1000.0 < melhor))
+            melhor = ate / 1000.0;
+    }
+    return melhor;
+}
 
 Execucao executa(RelatorioMovimentacao& relatorio, const CriteriosMovimentacao& criterios,
                  const QString& arquivo, FormatoSaida formato, const std::function<void(int)>& progresso = {})
@@ -201,7 +240,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         {QStringLiteral("%1 %2 %3").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome)),
          segunda.ms / 1000.0, instrucao / 1000.0, resumoSegunda / 1e6,
          std::max(0.0, (layout - instrucao) / 1000.0 - resumoSegunda / 1e6), escrita / 1000.0,
-         aberturaQuente / 1000.0, pico});
+         aberturaQuente / 1000.0, paginaNaTela(periodo, rodadas), pico});
 
     // The exports beside the PDF: best of the rounds, peak memory of each format's runs; the
     // ratios in processor time too, as wall time on a shared machine measures the neighbours.
@@ -332,6 +371,7 @@ void imprimeTabela()
         {"layout s", &Figuras::layout},
         {"pdf s", &Figuras::pdf},
         {"primeira pagina s", &Figuras::primeiraPagina},
+        {"pagina 1 na tela s", &Figuras::naTela},
         {"pico MB", &Figuras::pico}};
     for (const auto& [nome, campo] : linhas) {
         std::printf("%-22s", nome);
