@@ -4,7 +4,7 @@
 #   test  also the tests, benchmarks, fuzzing and the package check (scripts/test.sh)
 set -euo pipefail
 kind=${1:-test}
-packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev zlib1g-dev libgmp-dev libpq-dev libsqlite3-dev
+packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev zlib1g-dev libdeflate-dev libgmp-dev libpq-dev libsqlite3-dev
           fonts-liberation qttranslations5-l10n)
 case "$kind" in
   run) ;;

@@ -2,9 +2,10 @@
 
 #include "WriteError.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cerrno>
+#include <memory>
 #include <new>
 
 namespace reporting::detail {
@@ -26,12 +27,17 @@ QByteArray ref(int object)
 
 void deflate(QByteArrayView data, QByteArray& out)
 {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    out.resize(static_cast<qsizetype>(size));
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), Z_BEST_SPEED)
-        != Z_OK)
-        throw std::bad_alloc();  // the only failure left with a bound-sized buffer
+    // One compressor a thread, kept: making one costs more than a page's stream.
+    using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+    thread_local const Compressor compressor(libdeflate_alloc_compressor(1), &libdeflate_free_compressor);
+    if (!compressor)
+        throw std::bad_alloc();
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), static_cast<size_t>(data.size()));
+    out.resize(static_cast<qsizetype>(bound));
+    const size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), static_cast<size_t>(data.size()),
+                                                 out.data(), bound);
+    if (size == 0)
+        throw std::bad_alloc();  // cannot happen with a bound-sized buffer
     out.resize(static_cast<qsizetype>(size));
 }
 

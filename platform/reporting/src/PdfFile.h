@@ -66,7 +66,7 @@ void appendUtf16Hex(QByteArray& out, char32_t c);
 // A reference to an object.
 QByteArray ref(int object);
 
-// Compresses data into out (Flate, fastest level).
+// Compresses data into out (Flate in a zlib wrapper, fastest level).
 void deflate(QByteArrayView data, QByteArray& out);
 QByteArray deflated(QByteArrayView data);
 
