@@ -87,8 +87,8 @@ TEST(Decimal, ExactArithmeticAndRounding)
 }
 
 // Random decimals on both sides of every shortcut (18 digits read without text, 53 bits and
-// 22 places read back with one division): each reads back as its own text does, and sums
-// undo and commute exactly.
+// 22 places read back with one division, rounding within a long): each reads back as its own
+// text does, sums undo and commute exactly, and rounding goes by the first digit dropped.
 TEST(Decimal, ShortcutsAgreeWithTheText)
 {
     std::mt19937_64 random(20261217);
@@ -116,6 +116,19 @@ TEST(Decimal, ShortcutsAgreeWithTheText)
         const Decimal b = Decimal::fromText(qualquer());
         ASSERT_EQ((a + b) - b, a) << texto << " " << b.toString();
         ASSERT_EQ((a + b).toString(), (b + a).toString()) << texto << " " << b.toString();
+        // Rounding agrees with the digits of the text: the first dropped digit decides.
+        const int para = static_cast<int>(random() % 20);
+        if (a.places() > para) {
+            const std::string s = a.toString();
+            const size_t ponto = s.find('.');
+            const bool sobe = s[ponto + 1 + static_cast<size_t>(para)] >= '5';
+            const Decimal truncado = Decimal::fromText(s.substr(0, ponto + 1 + static_cast<size_t>(para)));
+            const Decimal passo =
+                Decimal::fromText(para == 0 ? "1" : "0." + std::string(static_cast<size_t>(para - 1), '0') + "1");
+            const Decimal esperado = sobe ? (a.sign() < 0 ? truncado - passo : truncado + passo) : truncado;
+            ASSERT_EQ(a.rounded(para), esperado) << texto << " para " << para;
+            ASSERT_EQ(a.rounded(para).places(), para) << texto;
+        }
     }
 }
 

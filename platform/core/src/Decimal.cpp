@@ -137,6 +137,22 @@ Decimal Decimal::rounded(int places) const
     Q_ASSERT(places >= 0);
     if (places_ <= places)
         return *this;
+    // Digits and divisor within a long: machine division, the same halves.
+    constexpr long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                1000000000000000, 10000000000000000, 100000000000000000,
+                                1000000000000000000};
+    if (places_ - places < static_cast<int>(std::size(kPowers)) && mpz_fits_slong_p(digits_.get_mpz_t())) {
+        const long digits = mpz_get_si(digits_.get_mpz_t());
+        const long divisor = kPowers[places_ - places];
+        long quotient = digits / divisor;
+        const long remainder = digits % divisor;
+        // |remainder| < divisor <= 10^18, so twice it still fits.
+        if (2 * static_cast<unsigned long>(remainder < 0 ? -remainder : remainder)
+            >= static_cast<unsigned long>(divisor))
+            quotient += digits < 0 ? -1 : 1;
+        return {mpz_class(quotient), places};
+    }
     const mpz_class p = powerOfTen(places_ - places);
     mpz_class quotient, remainder;
     mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), digits_.get_mpz_t(), p.get_mpz_t());
