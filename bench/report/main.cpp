@@ -70,7 +70,8 @@ struct Execucao {
 // One column of the closing table: the phases of a report, in seconds, and its peak in MB.
 struct Figuras {
     QString nome;
-    double inteiro = 0, instrucao = 0, resumo = 0, layout = 0, pdf = 0, primeiraPagina = 0, naTela = 0, pico = 0;
+    double inteiro = 0, instrucao = 0, primeiraLinha = 0, resumo = 0, layout = 0, pdf = 0, primeiraPagina = 0,
+           naTela = 0, pico = 0;
 };
 std::vector<Figuras> tabela;
 
@@ -181,6 +182,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     // The warm figures are the best of several rounds: this machine is shared, and the
     // slower rounds measure the neighbours.
     qint64 instrucao = std::numeric_limits<qint64>::max();
+    qint64 primeiraLinha = std::numeric_limits<qint64>::max();  // the statement's open, which reads row 1
     double cpuInstrucao = std::numeric_limits<double>::max();
     Execucao segunda;
     segunda.ms = std::numeric_limits<qint64>::max();
@@ -194,7 +196,9 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
         consulta.close();
         relogio.restart();
         const double cpuAntes = cpuSegundos();
-        for (consulta.open(); !consulta.eof(); consulta.next())
+        consulta.open();
+        primeiraLinha = std::min(primeiraLinha, relogio.elapsed());
+        for (; !consulta.eof(); consulta.next())
             consulta.field(0);
         instrucao = std::min(instrucao, relogio.elapsed());
         cpuInstrucao = std::min(cpuInstrucao, cpuSegundos() - cpuAntes);
@@ -238,7 +242,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     // The layout alone: the layout run less its statement and its summary.
     tabela.push_back(
         {QStringLiteral("%1 %2 %3").arg(backend).arg(movimentos).arg(QLatin1String(periodo.nome)),
-         segunda.ms / 1000.0, instrucao / 1000.0, resumoSegunda / 1e6,
+         segunda.ms / 1000.0, instrucao / 1000.0, primeiraLinha / 1000.0, resumoSegunda / 1e6,
          std::max(0.0, (layout - instrucao) / 1000.0 - resumoSegunda / 1e6), escrita / 1000.0,
          aberturaQuente / 1000.0, paginaNaTela(periodo, rodadas), pico});
 
@@ -367,6 +371,7 @@ void imprimeTabela()
     const std::pair<const char*, double Figuras::*> linhas[] = {
         {"relatorio inteiro s", &Figuras::inteiro},
         {"instrucao s", &Figuras::instrucao},
+        {"primeira linha s", &Figuras::primeiraLinha},
         {"resumo por material s", &Figuras::resumo},
         {"layout s", &Figuras::layout},
         {"pdf s", &Figuras::pdf},

@@ -316,6 +316,88 @@ TEST_F(PgStreamTest, AStreamOutlivesTheTransactionItStartedIn)
     EXPECT_EQ(expected, 2501);
 }
 
+// Outside a transaction the stream reads in one of its own, read-only, that ends with the
+// read however it ends; the rows come as the server makes them, so the first batch is read
+// before a later row fails.
+TEST_F(PgStreamTest, AStreamReadsInATransactionOfItsOwnThatEndsWithIt)
+{
+    const QString readOnly = QStringLiteral("SELECT current_setting('transaction_read_only') = 'on'");
+    const struct {
+        const char* how;
+        std::function<void(dbe::Query&)> end;
+    } endings[] = {
+        {"lida ate o fim", [](dbe::Query& q) { while (!q.eof()) q.next(); }},
+        {"fechada no meio", [](dbe::Query& q) { q.close(); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.how);
+        auto q = numbers(2500);
+        q->open();
+        for (int i = 0; i < 1200; ++i)
+            q->next();
+        EXPECT_EQ(scalar(readOnly), 1);
+        e.end(*q);
+        EXPECT_EQ(scalar(readOnly), 0);
+        EXPECT_EQ(openCursors(), 0);
+    }
+
+    dbe::Query failing(session, QStringLiteral("Data_Base"));
+    failing.setText(QStringLiteral("SELECT 1 / (n - 1500) FROM generate_series(1, 2500) n"));
+    failing.setUniDirectional(true);
+    failing.open();
+    int read = 0;
+    const QString error = errorOf([&] {
+        for (; !failing.eof(); failing.next())
+            ++read;
+    });
+    EXPECT_THAT(error.toStdString(), ::testing::HasSubstr("division by zero"));
+    EXPECT_EQ(read, 1000);
+    EXPECT_EQ(scalar(readOnly), 0);
+}
+
+// Another statement that fails while the stream reads ends the stream's transaction at once:
+// the connection serves the next statement as it would without the stream, and the stream
+// fails and closes. A change is refused while the stream reads.
+TEST_F(PgStreamTest, AFailureBesideTheStreamEndsItAndLeavesTheConnectionReady)
+{
+    // Not a temporary table: a read-only transaction may write those.
+    dbe::Connection& connection = database->connection();
+    connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS escrita_ao_ler"));
+    connection.executeDirect(QStringLiteral("CREATE TABLE escrita_ao_ler (n integer)"));
+    const char* failures[] = {"SELECT 1 / 0", "INSERT INTO escrita_ao_ler VALUES (1)", "SELECT * FROM nao_existe"};
+    for (const char* sql : failures) {
+        SCOPED_TRACE(sql);
+        auto q = numbers(2500);
+        q->open();
+        dbe::Query other(session, QStringLiteral("Data_Base"));
+        other.setText(QString::fromUtf8(sql));
+        EXPECT_NE(errorOf([&] { other.open(); }), QString());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 41 + 1")), 42);
+        EXPECT_NE(errorOf([&] {
+                      while (!q->eof())
+                          q->next();
+                  }),
+                  QString());
+        EXPECT_FALSE(q->active());
+        EXPECT_EQ(openCursors(), 0);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM escrita_ao_ler")), 0);
+    connection.executeDirect(QStringLiteral("DROP TABLE escrita_ao_ler"));
+}
+
+// In a transaction of the caller's, the stream neither ends it nor makes it read-only.
+TEST_F(PgStreamTest, AStreamLeavesTheCallersTransactionAlone)
+{
+    database->connection().executeDirect(QStringLiteral("BEGIN"));
+    const long long transaction = scalar(QStringLiteral("SELECT txid_current()"));
+    auto q = numbers(2500);
+    for (q->open(); !q->eof(); q->next()) {
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT txid_current()")), transaction);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT current_setting('transaction_read_only') = 'on'")), 0);
+    database->connection().executeDirect(QStringLiteral("ROLLBACK"));
+}
+
 TEST_F(PgStreamTest, ClosingOrFreeingEarlyClosesTheCursor)
 {
     auto q = numbers(2500);

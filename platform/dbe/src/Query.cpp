@@ -347,7 +347,9 @@ void Query::runStatements()
     for (size_t i = 0; i + 1 < prepared_.size(); ++i)
         run(*prepared_[i]);
     Statement& s = *prepared_.back()->statement;
-    if (uniDirectional_ || onDemand_)
+    if (uniDirectional_)
+        s.executeStreaming();
+    else if (onDemand_)
         s.executeForward();
     else
         s.execute();
@@ -515,7 +517,15 @@ void Query::next()
         return;
     if (streaming_) {
         Statement& s = *prepared_.back()->statement;
-        if (s.next()) {
+        bool more = false;
+        try {
+            more = s.next();
+        } catch (...) {
+            // A stream that failed cannot go on: the query closes, as when its open fails.
+            abandonOpen();
+            throw;
+        }
+        if (more) {
             streamRow_ = readRow(s);
             ++row_;
         } else {

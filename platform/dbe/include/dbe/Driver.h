@@ -24,6 +24,9 @@ public:
     // As execute(), for rows read once, in order, to the end or until reset(): a backend
     // may then fetch them in batches rather than all at once.
     virtual void executeForward() { execute(); }
+    // As executeForward(), for rows read without pause to their end or until reset(): a
+    // backend may hold a transaction open meanwhile.
+    virtual void executeStreaming() { executeForward(); }
     virtual bool next() = 0;  // moves to the next row; false past the last
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;  // 0-based

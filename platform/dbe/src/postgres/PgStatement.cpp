@@ -70,9 +70,8 @@ void waitAsking(PGconn* conn, ProgressWatch& watch)
     }
 }
 
-}  // namespace
-
-Result run(PGconn* conn, ProgressWatch& watch, const std::function<int(PGconn*)>& send)
+// run() without the link: the command under the watch.
+Result runWatched(PGconn* conn, ProgressWatch& watch, const std::function<int(PGconn*)>& send)
 {
     watch.refuseWhileAsking();
     const ProgressWatch::Running running(watch);
@@ -96,9 +95,29 @@ Result run(PGconn* conn, ProgressWatch& watch, const std::function<int(PGconn*)>
     return checked(conn, last.release());
 }
 
-PgStatement::PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<ProgressWatch> watch, QByteArray name,
+}  // namespace
+
+void Link::failed(PGconn* conn)
+{
+    if (readingTransaction == 0 || PQtransactionStatus(conn) != PQTRANS_INERROR)
+        return;
+    readingTransaction = 0;
+    PQclear(PQexec(conn, "ROLLBACK"));
+}
+
+Result run(PGconn* conn, Link& link, const std::function<int(PGconn*)>& send)
+{
+    try {
+        return runWatched(conn, link.watch, send);
+    } catch (...) {
+        link.failed(conn);
+        throw;
+    }
+}
+
+PgStatement::PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<Link> link, QByteArray name,
                          QByteArray sql, int parameterCount, bool query)
-    : conn_(std::move(conn)), watch_(std::move(watch)), name_(std::move(name)), sql_(std::move(sql)),
+    : conn_(std::move(conn)), link_(std::move(link)), name_(std::move(name)), sql_(std::move(sql)),
       query_(query), params_(static_cast<size_t>(parameterCount))
 {}
 
@@ -146,8 +165,13 @@ void PgStatement::prepare(PGconn* conn)
     if (prepared_)
         deallocate(conn);
     takeTypes();
-    checked(conn,
-            PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(), preparedTypes_.data()));
+    try {
+        checked(conn,
+                PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(), preparedTypes_.data()));
+    } catch (...) {
+        link_->failed(conn);
+        throw;
+    }
     prepared_ = true;
 }
 
@@ -172,12 +196,12 @@ PgStatement::Arguments PgStatement::arguments() const
 
 void PgStatement::execute()
 {
-    watch_->refuseWhileAsking();
+    link_->watch.refuseWhileAsking();
     reset();
     PGconn* conn = connection();
     prepare(conn);
     const Arguments a = arguments();
-    store(run(conn, *watch_, [&](PGconn* c) {
+    store(run(conn, *link_, [&](PGconn* c) {
         return PQsendQueryPrepared(c, name_.constData(), parameterCount(), a.values.data(), a.lengths.data(),
                                    a.formats.data(), 0);
     }));
@@ -213,6 +237,7 @@ void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>&
     if (!PQexitPipelineMode(conn))
         fail();
     if (failure) {
+        statements.front()->link_->failed(conn);
         for (PgStatement* s : statements)
             s->reset();
         std::rethrow_exception(failure);
@@ -221,7 +246,7 @@ void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>&
 
 void PgStatement::settle(PGconn* conn)
 {
-    watch_->refuseWhileAsking();
+    link_->watch.refuseWhileAsking();
     reset();
     if (prepared_ && typesChanged())
         deallocate(conn);
@@ -289,13 +314,41 @@ void PgStatement::executeForward()
         return;
     }
     reset();
+    declareCursor(connection());
+}
+
+void PgStatement::executeStreaming()
+{
+    if (!query_) {
+        execute();
+        return;
+    }
+    reset();
     PGconn* conn = connection();
+    // Outside a transaction the cursor would be written out whole when the DECLARE's own
+    // transaction ends, so the first row would wait for the last. Read-only: nothing the
+    // module runs while it reads may change data that a failure would then take back.
+    if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        run(conn, *link_, [](PGconn* c) { return PQsendQuery(c, "BEGIN READ ONLY"); });
+        transaction_ = link_->readingTransaction = ++link_->transactions;
+    }
+    try {
+        declareCursor(conn);
+    } catch (...) {
+        endTransaction();
+        throw;
+    }
+}
+
+void PgStatement::declareCursor(PGconn* conn)
+{
     // A fresh name each time: a cursor that could not be closed (its transaction had
-    // failed) must not stop the next run.
+    // failed) must not stop the next run. Held, so that a transaction it was declared in
+    // may end before the read does.
     const QByteArray cursor = name_ + "_c" + QByteArray::number(++cursors_);
     const QByteArray declare = "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + sql_;
     const Arguments a = arguments();
-    run(conn, *watch_, [&](PGconn* c) {
+    run(conn, *link_, [&](PGconn* c) {
         return PQsendQueryParams(c, declare.constData(), parameterCount(), a.types.data(), a.values.data(),
                                  a.lengths.data(), a.formats.data(), 0);
     });
@@ -306,7 +359,12 @@ void PgStatement::executeForward()
 void PgStatement::fetchBatch(PGconn* conn)
 {
     const QByteArray fetch = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + cursor_;
-    result_ = run(conn, *watch_, [&](PGconn* c) { return PQsendQuery(c, fetch.constData()); });
+    try {
+        result_ = run(conn, *link_, [&](PGconn* c) { return PQsendQuery(c, fetch.constData()); });
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
     row_ = -1;
     // A short batch is the last one: the cursor is done with.
     if (PQntuples(result_.get()) < kBatchRows)
@@ -315,15 +373,30 @@ void PgStatement::fetchBatch(PGconn* conn)
 
 void PgStatement::closeCursor()
 {
-    if (cursor_.isEmpty())
+    if (!cursor_.isEmpty()) {
+        const QByteArray close = "CLOSE " + cursor_;
+        cursor_.clear();
+        // A failed transaction refuses every command until it ends; a cursor it declared ends
+        // with it, and one declared before stays until the connection closes.
+        if (const std::shared_ptr<PGconn> conn = conn_.lock();
+            conn && PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
+            PQclear(PQexec(conn.get(), close.constData()));
+    }
+    endTransaction();
+}
+
+// Ends the transaction executeStreaming() opened, unless a failure has ended it already.
+void PgStatement::endTransaction()
+{
+    if (transaction_ == 0)
         return;
-    const QByteArray close = "CLOSE " + cursor_;
-    cursor_.clear();
-    // A failed transaction refuses every command until it ends; a cursor it declared ends
-    // with it, and one declared before stays until the connection closes.
-    if (const std::shared_ptr<PGconn> conn = conn_.lock();
-        conn && PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
-        PQclear(PQexec(conn.get(), close.constData()));
+    const bool own = link_->readingTransaction == transaction_;
+    transaction_ = 0;
+    if (!own)
+        return;
+    link_->readingTransaction = 0;
+    if (const std::shared_ptr<PGconn> conn = conn_.lock())
+        PQclear(PQexec(conn.get(), PQtransactionStatus(conn.get()) == PQTRANS_INERROR ? "ROLLBACK" : "COMMIT"));
 }
 
 bool PgStatement::next()

@@ -25,22 +25,37 @@ core::DatabaseError lastError(PGconn* conn);
 // Raises core::DatabaseError with the server's message unless the result is a success.
 Result checked(PGconn* conn, PGresult* result);
 
+// What the statements of one connection share: its progress watch, and the transaction a
+// streaming read opened, if one is under way (its number; 0 when none).
+struct Link {
+    ProgressWatch watch;
+    unsigned long long readingTransaction = 0;
+    unsigned long long transactions = 0;  // opened so far, for fresh numbers
+
+    // After a failed command: a failure inside the transaction a streaming read opened
+    // ends it at once (and the read with it), since the server would refuse every later
+    // command until then, as no command would outside it.
+    void failed(PGconn* conn);
+};
+
 // As the blocking calls of libpq (PQexec, PQexecParams, ...): sends a command with a
 // PQsend... call and returns its result, checked. While it runs the watch's handler is
 // asked whether to go on; when it says stop, the server is asked to cancel the command,
 // which then raises the stop once the server has answered.
-Result run(PGconn* conn, ProgressWatch& watch, const std::function<int(PGconn*)>& send);
+Result run(PGconn* conn, Link& link, const std::function<int(PGconn*)>& send);
 
 // A server-side prepared statement. It is prepared on the first execution with the types
 // of the values bound then, and prepared again when a later execution binds other types.
 // execute() fetches the whole result at once. executeForward() of a query (SELECT or WITH)
 // declares a cursor instead and fetches its rows in batches; the cursor outlives the
 // transaction and leaves the connection free between fetches, since the module runs small
-// statements on the same connection while it walks a report's rows.
+// statements on the same connection while it walks a report's rows. executeStreaming()
+// does the same inside a transaction, its own (read-only, ended with the read) when none
+// is under way: outside one the server writes the whole result out before the first row.
 class PgStatement final : public Statement {
 public:
     // query: the text is a SELECT or WITH, whose rows a cursor can deliver.
-    PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<ProgressWatch> watch, QByteArray name,
+    PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<Link> link, QByteArray name,
                 QByteArray sql, int parameterCount, bool query);
     ~PgStatement() override;
 
@@ -48,6 +63,7 @@ public:
     void bind(int index, const Value& value) override;
     void execute() override;
     void executeForward() override;
+    void executeStreaming() override;
     bool next() override;
     int columnCount() const override;
     QString columnName(int column) const override;
@@ -82,11 +98,13 @@ private:
     void settle(PGconn* conn);
     bool send(PGconn* conn);
     void receive(PGconn* conn, std::exception_ptr& failure);
+    void declareCursor(PGconn* conn);
     void fetchBatch(PGconn* conn);
     void closeCursor();
+    void endTransaction();
 
     std::weak_ptr<PGconn> conn_;
-    std::shared_ptr<ProgressWatch> watch_;  // the connection's
+    std::shared_ptr<Link> link_;  // the connection's
     QByteArray name_;
     QByteArray sql_;
     bool query_;
@@ -97,6 +115,7 @@ private:
     bool running_ = false;            // an execution sent in a pipeline, result not yet read
     QByteArray cursor_;               // the open cursor's name; empty when none is open
     unsigned long long cursors_ = 0;  // cursors declared so far, for fresh names
+    unsigned long long transaction_ = 0;  // the link's reading transaction this one opened
     Result result_;                   // the whole result, or the current batch of the cursor
     int row_ = -1;
     long long rowsAffected_ = 0;

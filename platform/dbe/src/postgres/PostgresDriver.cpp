@@ -59,7 +59,7 @@ public:
     {
         if (auto role = prepareRole(backendSql))
             return role;
-        return std::make_unique<PgStatement>(conn_, watch_, "orvek_" + QByteArray::number(++statements_),
+        return std::make_unique<PgStatement>(conn_, link_, "orvek_" + QByteArray::number(++statements_),
                                              backendSql.toUtf8(), countPlaceholders(backendSql),
                                              isQuery(backendSql));
     }
@@ -71,10 +71,10 @@ public:
             return;
         }
         const QByteArray sql = backendSql.toUtf8();
-        run(conn_.get(), *watch_, [&](PGconn* c) { return PQsendQuery(c, sql.constData()); });
+        run(conn_.get(), *link_, [&](PGconn* c) { return PQsendQuery(c, sql.constData()); });
     }
 
-    void setProgressHandler(ProgressHandler handler) override { watch_->setHandler(std::move(handler)); }
+    void setProgressHandler(ProgressHandler handler) override { link_->watch.setHandler(std::move(handler)); }
 
     // Statements this connection prepared go in one pipeline; any other runs one by one.
     void executeTogether(const std::vector<Statement*>& statements) override
@@ -100,11 +100,12 @@ private:
             PQsetNoticeProcessor(next.get(), ignoreNotice, nullptr);
             // Statements prepared before belong to the old login and fail from now on.
             conn_ = std::move(next);
+            link_->readingTransaction = 0;
         });
     }
 
     std::shared_ptr<PGconn> conn_;
-    std::shared_ptr<ProgressWatch> watch_ = std::make_shared<ProgressWatch>();
+    std::shared_ptr<Link> link_ = std::make_shared<Link>();
     unsigned long long statements_ = 0;
 };
 
