@@ -385,6 +385,30 @@ TEST_F(PgStreamTest, AFailureBesideTheStreamEndsItAndLeavesTheConnectionReady)
     connection.executeDirect(QStringLiteral("DROP TABLE escrita_ao_ler"));
 }
 
+// A stop while a batch is fetched ends the stream and its transaction; the connection goes on.
+TEST_F(PgStreamTest, AStopWhileFetchingEndsTheStreamAndItsTransaction)
+{
+    dbe::Query q(session, QStringLiteral("Data_Base"));
+    q.setText(QStringLiteral("SELECT n, pg_sleep(0.0005) FROM generate_series(1, 3000) n"));
+    q.setUniDirectional(true);
+    q.open();
+    bool stop = false;
+    database->connection().setProgressHandler([&stop] { return !stop; });
+    stop = true;
+    bool aborted = false;
+    try {
+        while (!q.eof())
+            q.next();
+    } catch (const core::Abort&) {
+        aborted = true;
+    }
+    database->connection().setProgressHandler({});
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(q.active());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT current_setting('transaction_read_only') = 'on'")), 0);
+    EXPECT_EQ(openCursors(), 0);
+}
+
 // In a transaction of the caller's, the stream neither ends it nor makes it read-only.
 TEST_F(PgStreamTest, AStreamLeavesTheCallersTransactionAlone)
 {
