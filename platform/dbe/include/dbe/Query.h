@@ -127,7 +127,8 @@ public:
     bool serverInProcess();
 
     // Rows are buffered on open unless uni-directional, which streams them and allows
-    // next() only.
+    // next() only. A stream is meant to be read through without pause: a server may keep
+    // a transaction open until it ends or closes. A stream that fails closes.
     void setUniDirectional(bool on) { uniDirectional_ = on; }
     bool uniDirectional() const { return uniDirectional_; }
 
