@@ -66,8 +66,8 @@ public:
     // The summary figures of every group of the open report's criteria, from Q_Resumos:
     // the same figures resumo() gives, one statement for the whole report.
     std::map<ChaveResumo, FigurasResumo> resumos();
-    // The figures of a group of the run under way: fetched with the others before the
-    // first page (remote server), or from resumo() the first time the group is asked for.
+    // The figures of a group of the run under way: from resumo() the first time the group
+    // is asked for, or on a remote server with every other group's once a second group is.
     FigurasResumo resumoDoGrupo(int material, int almoxarifado, double empresa);
 
     // The criteria of the run the handlers read.
@@ -125,6 +125,8 @@ private:
     FigurasResumo fechaResumo(FigurasResumo f, dbe::Query& saldoAtual) const;
     SaldosDoGrupo saldosDoGrupo(int almoxarifado, int material, double empresa);
 
-    // The figures of the run being laid out, filled before its first page.
+    // The figures of the run being laid out, filled as its groups are asked for.
     std::map<ChaveResumo, FigurasResumo> resumosDaExecucao;
+    // Every group's figures are still to be fetched at once (remote server).
+    bool resumosEmBloco = false;
 };

@@ -34,8 +34,8 @@ void RelatorioMovimentacao::preparaResumo()
 }
 
 // The period is the same for every group of a run: bound once, before the first group.
-// Then every group's figures are fetched at once: one round trip for the report instead
-// of four a group, which on a remote server cost more than the rest of the report.
+// On a remote server every group's figures are later fetched at once: one round trip for
+// the report instead of one a group, which cost more than the rest of the report.
 void RelatorioMovimentacao::iniciaResumos()
 {
     const core::DateTime inicio = criterios.dataInicial;
@@ -46,9 +46,8 @@ void RelatorioMovimentacao::iniciaResumos()
         q->paramByName(QStringLiteral("data_inicial")).setDate(inicio);
         q->paramByName(QStringLiteral("data_final")).setDate(fim);
     }
-    // In-process, each group's figures are read when its band first needs them, so the first
-    // page waits for no other group's; a remote server sends them all in one round trip.
-    resumosDaExecucao = Q_Resumos.serverInProcess() ? decltype(resumosDaExecucao){} : resumos();
+    resumosDaExecucao.clear();
+    resumosEmBloco = !Q_Resumos.serverInProcess();
 }
 
 // Ticked: the server's stock and average cost at the last day; otherwise the balance
@@ -128,12 +127,20 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
     return figuras;
 }
 
-// A group not fetched yet (in-process, or a movement recorded while the report ran) is read
-// on its own, once: its rows and its band both ask for it.
+// The first group is read on its own, so the first pages wait for no other group's. On a
+// remote server the next group asked for brings every group's figures in one round trip;
+// in-process, each group is read when first asked for. A group still missing then (a
+// movement recorded while the report ran) is read on its own, once: its rows and its band
+// both ask for it.
 FigurasResumo RelatorioMovimentacao::resumoDoGrupo(int material, int almoxarifado, double empresa)
 {
     const ChaveResumo chave{almoxarifado, material, empresa};
     auto achado = resumosDaExecucao.find(chave);
+    if (achado == resumosDaExecucao.end() && resumosEmBloco && !resumosDaExecucao.empty()) {
+        resumosEmBloco = false;
+        resumosDaExecucao.merge(resumos());
+        achado = resumosDaExecucao.find(chave);
+    }
     if (achado == resumosDaExecucao.end())
         achado = resumosDaExecucao.emplace(chave, resumo(material, almoxarifado, empresa)).first;
     return achado->second;
