@@ -15,6 +15,12 @@ QString figura(const core::Decimal& valor)
     return core::formatFloat(QStringLiteral("##,###,###,##0.00"), figuraImpressa(valor));
 }
 
+// A column of a summary statement, exactly.
+core::Decimal coluna(dbe::Query& q, const char* nome)
+{
+    return decimalDoCampo(q.fieldByName(QLatin1String(nome)));
+}
+
 }  // namespace
 
 double figuraImpressa(const core::Decimal& figura)
@@ -55,9 +61,9 @@ void RelatorioMovimentacao::iniciaResumos()
 // ESTOQUE_ATUAL, VALOR_ATUAL, null when the stock has no value, and its cost CUSTO_ATUAL.
 FigurasResumo RelatorioMovimentacao::fechaResumo(FigurasResumo f, dbe::Query& saldoAtual) const
 {
-    f.estoqueFinal = decimalDoCampo(saldoAtual.fieldByName(QStringLiteral("ESTOQUE_ATUAL")));
+    f.estoqueFinal = coluna(saldoAtual, "ESTOQUE_ATUAL");
     if (!saldoAtual.fieldByName(QStringLiteral("VALOR_ATUAL")).isNull())
-        f.custoFinal = decimalDoCampo(saldoAtual.fieldByName(QStringLiteral("CUSTO_ATUAL")));
+        f.custoFinal = coluna(saldoAtual, "CUSTO_ATUAL");
     f.quantidadeAtual = f.quantidadeAnterior + f.quantidadeEntradas - f.quantidadeSaidas;
     f.valorAtual = f.valorAnterior + f.valorEntradas - f.valorSaidas;
     if (criterios.custoMedio) {
@@ -84,16 +90,13 @@ FigurasResumo RelatorioMovimentacao::resumo(int material, int almoxarifado, doub
     Q_Saldo_Atual.paramByName(QStringLiteral("codigo_empresa")).setFloat(empresa);
     dbe::openTogether(instrucoes);
 
-    const auto figura = [](dbe::Query& q, const char* coluna) {
-        return decimalDoCampo(q.fieldByName(QLatin1String(coluna)));
-    };
     FigurasResumo f;
-    f.quantidadeAnterior = figura(Q_Saldo_Anterior, "ESTOQUE_ANTERIOR");
-    f.valorAnterior = figura(Q_Saldo_Anterior, "VALOR_ANTERIOR");
-    f.quantidadeEntradas = figura(Q_Entradas, "QUANTIDADE");
-    f.valorEntradas = figura(Q_Entradas, "VALOR_TOTAL");
-    f.quantidadeSaidas = figura(Q_Saidas, "QUANTIDADE");
-    f.valorSaidas = figura(Q_Saidas, "VALOR_TOTAL");
+    f.quantidadeAnterior = coluna(Q_Saldo_Anterior, "ESTOQUE_ANTERIOR");
+    f.valorAnterior = coluna(Q_Saldo_Anterior, "VALOR_ANTERIOR");
+    f.quantidadeEntradas = coluna(Q_Entradas, "QUANTIDADE");
+    f.valorEntradas = coluna(Q_Entradas, "VALOR_TOTAL");
+    f.quantidadeSaidas = coluna(Q_Saidas, "QUANTIDADE");
+    f.valorSaidas = coluna(Q_Saidas, "VALOR_TOTAL");
     return fechaResumo(f, Q_Saldo_Atual);
 }
 
@@ -106,18 +109,15 @@ std::map<RelatorioMovimentacao::ChaveResumo, FigurasResumo> RelatorioMovimentaca
     Q_Resumos.paramByName(QStringLiteral("Data_Inicial")).setDate(criterios.dataInicial);
     Q_Resumos.paramByName(QStringLiteral("Data_Final")).setDate(criterios.dataFinal);
     Q_Resumos.open();
-    const auto coluna = [this](const char* nome) {
-        return decimalDoCampo(Q_Resumos.fieldByName(QLatin1String(nome)));
-    };
     std::map<ChaveResumo, FigurasResumo> figuras;
     for (; !Q_Resumos.eof(); Q_Resumos.next()) {
         FigurasResumo f;
-        f.quantidadeAnterior = coluna("ESTOQUE_ANTERIOR");
-        f.valorAnterior = coluna("VALOR_ANTERIOR");
-        f.quantidadeEntradas = coluna("QUANTIDADE_ENTRADAS");
-        f.valorEntradas = coluna("VALOR_ENTRADAS");
-        f.quantidadeSaidas = coluna("QUANTIDADE_SAIDAS");
-        f.valorSaidas = coluna("VALOR_SAIDAS");
+        f.quantidadeAnterior = coluna(Q_Resumos, "ESTOQUE_ANTERIOR");
+        f.valorAnterior = coluna(Q_Resumos, "VALOR_ANTERIOR");
+        f.quantidadeEntradas = coluna(Q_Resumos, "QUANTIDADE_ENTRADAS");
+        f.valorEntradas = coluna(Q_Resumos, "VALOR_ENTRADAS");
+        f.quantidadeSaidas = coluna(Q_Resumos, "QUANTIDADE_SAIDAS");
+        f.valorSaidas = coluna(Q_Resumos, "VALOR_SAIDAS");
         const ChaveResumo chave{Q_Resumos.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger(),
                                 Q_Resumos.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger(),
                                 Q_Resumos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()};
