@@ -326,7 +326,11 @@ TEST_F(PgStreamTest, AStreamReadsInATransactionOfItsOwnThatEndsWithIt)
         const char* how;
         std::function<void(dbe::Query&)> end;
     } endings[] = {
-        {"lida ate o fim", [](dbe::Query& q) { while (!q.eof()) q.next(); }},
+        {"lida ate o fim",
+         [](dbe::Query& q) {
+             while (!q.eof())
+                 q.next();
+         }},
         {"fechada no meio", [](dbe::Query& q) { q.close(); }},
     };
     for (const auto& e : endings) {
@@ -351,7 +355,7 @@ TEST_F(PgStreamTest, AStreamReadsInATransactionOfItsOwnThatEndsWithIt)
             ++read;
     });
     EXPECT_THAT(error.toStdString(), ::testing::HasSubstr("division by zero"));
-    EXPECT_EQ(read, 1000);
+    EXPECT_EQ(read, 256 + 1000);  // a screenful, then whole batches up to the failing one
     EXPECT_EQ(scalar(readOnly), 0);
 }
 
@@ -364,7 +368,8 @@ TEST_F(PgStreamTest, AFailureBesideTheStreamEndsItAndLeavesTheConnectionReady)
     dbe::Connection& connection = database->connection();
     connection.executeDirect(QStringLiteral("DROP TABLE IF EXISTS escrita_ao_ler"));
     connection.executeDirect(QStringLiteral("CREATE TABLE escrita_ao_ler (n integer)"));
-    const char* failures[] = {"SELECT 1 / 0", "INSERT INTO escrita_ao_ler VALUES (1)", "SELECT * FROM nao_existe"};
+    const char* failures[] = {"SELECT 1 / 0", "INSERT INTO escrita_ao_ler VALUES (1)",
+                              "SELECT * FROM nao_existe"};
     for (const char* sql : failures) {
         SCOPED_TRACE(sql);
         auto q = numbers(2500);
@@ -442,6 +447,84 @@ TEST_F(PgStreamTest, ClosingOrFreeingEarlyClosesTheCursor)
     q->open();
     q->next();
     q.reset();
+    EXPECT_EQ(openCursors(), 0);
+}
+
+// A grid's query: its rows are held past the transaction they were declared in, which ends
+// once the first batch is read, so the rest never keep a transaction open.
+class PgForwardTest : public PgStreamTest {
+protected:
+    std::unique_ptr<dbe::Query> forward(const QString& sql)
+    {
+        auto q = std::make_unique<dbe::Query>(session, QStringLiteral("Data_Base"));
+        q->setText(sql);
+        q->setOnDemand(true);
+        return q;
+    }
+    // Each statement runs in a transaction of its own, as outside any.
+    bool autocommit()
+    {
+        const QString transaction = QStringLiteral("SELECT txid_current()");
+        return scalar(transaction) != scalar(transaction);
+    }
+};
+
+TEST_F(PgForwardTest, TheRowsOutliveTheirTransactionWhichEndsAfterTheFirstScreen)
+{
+    auto q = forward(QStringLiteral("SELECT n FROM generate_series(1, 2500) n ORDER BY n"));
+    q->open();
+    EXPECT_EQ(q->recordCount(), 200);
+    EXPECT_TRUE(autocommit());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM pg_cursors WHERE is_holdable AND name <> ''")), 1);
+    q->last();
+    EXPECT_EQ(q->recordCount(), 2500);
+    EXPECT_EQ(q->field(0).asInteger(), 2500);
+    EXPECT_EQ(openCursors(), 0);
+    EXPECT_TRUE(autocommit());
+}
+
+// A row past the first batch fails when the server writes the rest out: the read says why,
+// whichever statement on the connection waited for it, and the connection goes on.
+TEST_F(PgForwardTest, AFailureInTheRowsHeldIsTheReadsOwn)
+{
+    const QString failing = QStringLiteral("SELECT 1 / (n - 1500) FROM generate_series(1, 2500) n");
+    for (const bool otherFirst : {false, true}) {
+        SCOPED_TRACE(otherFirst);
+        auto q = forward(failing);
+        q->open();
+        EXPECT_EQ(q->recordCount(), 200);
+        if (otherFirst) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT 41 + 1")), 42);
+        }
+        EXPECT_THAT(errorOf([&] { q->last(); }).toStdString(), ::testing::HasSubstr("division by zero"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 41 + 1")), 42);
+        EXPECT_TRUE(autocommit());
+        EXPECT_EQ(openCursors(), 0);
+    }
+}
+
+// Closed before the rest is written out, the server is told to stop writing: every row after
+// the first batch would take 10 ms, and whatever the rows' function wrote goes with them.
+TEST_F(PgForwardTest, ClosingEarlyStopsWritingTheRestOut)
+{
+    dbe::Connection& connection = database->connection();
+    connection.executeDirect(QStringLiteral("CREATE TEMP TABLE lidas (n integer)"));
+    connection.executeDirect(QStringLiteral(
+        "CREATE FUNCTION pg_temp.le(n integer) RETURNS integer LANGUAGE sql AS "
+        "'INSERT INTO lidas VALUES (n); SELECT pg_sleep(CASE WHEN n > 256 THEN 0.01 ELSE 0 END); "
+        "SELECT n'"));
+    auto q = forward(QStringLiteral("SELECT pg_temp.le(n) FROM generate_series(1, 3000) n"));
+    q->open();
+    EXPECT_EQ(q->field(0).asInteger(), 1);
+    q->close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM lidas")), 0);
+    EXPECT_EQ(openCursors(), 0);
+    EXPECT_TRUE(autocommit());
+
+    q->open();  // and opens again as new
+    EXPECT_EQ(q->recordCount(), 200);
+    q.reset();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM lidas")), 0);
     EXPECT_EQ(openCursors(), 0);
 }
 

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 namespace dbe::postgres {
 
@@ -11,6 +13,9 @@ namespace {
 // Rows a cursor delivers per round trip: few enough to keep a report's memory small, many
 // enough that the round trips cost little next to the rows.
 constexpr int kBatchRows = 1000;
+// The first batch is about a screenful (a grid shows its first 200 rows): a filter that
+// matches few rows finds that many sooner, and the first screen waits for no more.
+constexpr int kFirstBatchRows = 256;
 
 }  // namespace
 
@@ -105,8 +110,41 @@ void Link::failed(PGconn* conn)
     PQclear(PQexec(conn, "ROLLBACK"));
 }
 
+void Link::awaitCommit(PGconn* conn, bool cancel) noexcept
+{
+    if (committing == 0)
+        return;
+    const unsigned long long transaction = std::exchange(committing, 0);
+    std::jthread cancelling;
+    if (cancel && PQconsumeInput(conn) && PQisBusy(conn))
+        cancelling = requestCancel(conn);
+    Result last;
+    while (PGresult* r = PQgetResult(conn))
+        last.reset(r);
+    // A request that stopped the commit has done all it can; one that came too late must be
+    // answered (its thread joined) before the next command goes, or it could stop that one.
+    const char* state = last ? PQresultErrorField(last.get(), PG_DIAG_SQLSTATE) : nullptr;
+    if (cancelling.joinable() && state && std::string_view(state) == "57014")
+        cancelling.detach();
+    if (last && PQresultStatus(last.get()) == PGRES_COMMAND_OK)
+        return;
+    failedCommit = transaction;
+    try {
+        checked(conn, last.release());
+    } catch (...) {
+        commitFailure = std::current_exception();
+    }
+}
+
+void Link::reconnected()
+{
+    readingTransaction = committing = failedCommit = 0;
+    commitFailure = nullptr;
+}
+
 Result run(PGconn* conn, Link& link, const std::function<int(PGconn*)>& send)
 {
+    link.awaitCommit(conn);
     try {
         return runWatched(conn, link.watch, send);
     } catch (...) {
@@ -134,6 +172,7 @@ PGconn* PgStatement::connection() const
     const std::shared_ptr<PGconn> conn = conn_.lock();
     if (!conn)
         throw core::DatabaseError(QStringLiteral("Conexão com o banco de dados fechada"));
+    link_->awaitCommit(conn.get());
     return conn.get();
 }
 
@@ -166,8 +205,8 @@ void PgStatement::prepare(PGconn* conn)
         deallocate(conn);
     takeTypes();
     try {
-        checked(conn,
-                PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(), preparedTypes_.data()));
+        checked(conn, PQprepare(conn, name_.constData(), sql_.constData(), parameterCount(),
+                                preparedTypes_.data()));
     } catch (...) {
         link_->failed(conn);
         throw;
@@ -215,6 +254,8 @@ void PgStatement::store(Result result)
 
 void PgStatement::executeTogether(PGconn* conn, const std::vector<PgStatement*>& statements)
 {
+    Q_ASSERT(!statements.empty());
+    statements.front()->link_->awaitCommit(conn);
     for (PgStatement* s : statements)
         s->settle(conn);
     if (!PQenterPipelineMode(conn))
@@ -309,15 +350,15 @@ void PgStatement::receive(PGconn* conn, std::exception_ptr& failure)
 
 void PgStatement::executeForward()
 {
-    if (!query_) {
-        execute();
-        return;
-    }
-    reset();
-    declareCursor(connection());
+    openCursor(false);
 }
 
 void PgStatement::executeStreaming()
+{
+    openCursor(true);
+}
+
+void PgStatement::openCursor(bool streaming)
 {
     if (!query_) {
         execute();
@@ -325,15 +366,19 @@ void PgStatement::executeStreaming()
     }
     reset();
     PGconn* conn = connection();
-    // Outside a transaction the cursor would be written out whole when the DECLARE's own
-    // transaction ends, so the first row would wait for the last. Read-only: nothing the
-    // module runs while it reads may change data that a failure would then take back.
-    if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
-        run(conn, *link_, [](PGconn* c) { return PQsendQuery(c, "BEGIN READ ONLY"); });
+    // A stream's own transaction is read-only: nothing the module runs while it reads may
+    // change data that a failure would then take back. A forward read's only holds the
+    // declaration and the first batch, as the declaration's implicit one would.
+    const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (own) {
+        run(conn, *link_,
+            [streaming](PGconn* c) { return PQsendQuery(c, streaming ? "BEGIN READ ONLY" : "BEGIN"); });
         transaction_ = link_->readingTransaction = ++link_->transactions;
     }
     try {
         declareCursor(conn);
+        if (own && !streaming && !cursor_.isEmpty())
+            holdCursor(conn);
     } catch (...) {
         endTransaction();
         throw;
@@ -356,9 +401,27 @@ void PgStatement::declareCursor(PGconn* conn)
     fetchBatch(conn);
 }
 
+// Writing the rest of the rows out takes as long as reading them: the commit is not waited
+// for, so the caller shows the first batch meanwhile; the next command on the connection
+// waits for it.
+void PgStatement::holdCursor(PGconn* conn)
+{
+    link_->readingTransaction = 0;
+    if (!PQsendQuery(conn, "COMMIT"))
+        throw lastError(conn);
+    link_->committing = transaction_;
+}
+
 void PgStatement::fetchBatch(PGconn* conn)
 {
-    const QByteArray fetch = "FETCH " + QByteArray::number(kBatchRows) + " FROM " + cursor_;
+    if (transaction_ != 0 && link_->failedCommit == transaction_) {
+        // The rows were never written out: the cursor is gone, and the reason is the commit's.
+        link_->failedCommit = transaction_ = 0;
+        cursor_.clear();
+        std::rethrow_exception(std::exchange(link_->commitFailure, nullptr));
+    }
+    const int rows = result_ ? kBatchRows : kFirstBatchRows;
+    const QByteArray fetch = "FETCH " + QByteArray::number(rows) + " FROM " + cursor_;
     try {
         result_ = run(conn, *link_, [&](PGconn* c) { return PQsendQuery(c, fetch.constData()); });
     } catch (...) {
@@ -367,7 +430,7 @@ void PgStatement::fetchBatch(PGconn* conn)
     }
     row_ = -1;
     // A short batch is the last one: the cursor is done with.
-    if (PQntuples(result_.get()) < kBatchRows)
+    if (PQntuples(result_.get()) < rows)
         closeCursor();
 }
 
@@ -376,16 +439,23 @@ void PgStatement::closeCursor()
     if (!cursor_.isEmpty()) {
         const QByteArray close = "CLOSE " + cursor_;
         cursor_.clear();
+        const std::shared_ptr<PGconn> conn = conn_.lock();
+        if (conn && transaction_ != 0)
+            link_->awaitCommit(conn.get(), link_->committing == transaction_);
+        const bool written = transaction_ == 0 || link_->failedCommit != transaction_;
+        if (!written) {
+            link_->failedCommit = 0;
+            link_->commitFailure = nullptr;
+        }
         // A failed transaction refuses every command until it ends; a cursor it declared ends
         // with it, and one declared before stays until the connection closes.
-        if (const std::shared_ptr<PGconn> conn = conn_.lock();
-            conn && PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
+        if (conn && written && PQtransactionStatus(conn.get()) != PQTRANS_INERROR)
             PQclear(PQexec(conn.get(), close.constData()));
     }
     endTransaction();
 }
 
-// Ends the transaction executeStreaming() opened, unless a failure has ended it already.
+// Ends the transaction openCursor() opened, unless it has ended already.
 void PgStatement::endTransaction()
 {
     if (transaction_ == 0)
@@ -396,7 +466,8 @@ void PgStatement::endTransaction()
         return;
     link_->readingTransaction = 0;
     if (const std::shared_ptr<PGconn> conn = conn_.lock())
-        PQclear(PQexec(conn.get(), PQtransactionStatus(conn.get()) == PQTRANS_INERROR ? "ROLLBACK" : "COMMIT"));
+        PQclear(
+            PQexec(conn.get(), PQtransactionStatus(conn.get()) == PQTRANS_INERROR ? "ROLLBACK" : "COMMIT"));
 }
 
 bool PgStatement::next()

@@ -25,17 +25,27 @@ core::DatabaseError lastError(PGconn* conn);
 // Raises core::DatabaseError with the server's message unless the result is a success.
 Result checked(PGconn* conn, PGresult* result);
 
-// What the statements of one connection share: its progress watch, and the transaction a
-// streaming read opened, if one is under way (its number; 0 when none).
+// What the statements of one connection share: its progress watch, the transaction a
+// cursor's read opened, if one is under way (its number; 0 when none), and the commit that
+// writes a held cursor's rows out, sent and not yet answered.
 struct Link {
     ProgressWatch watch;
     unsigned long long readingTransaction = 0;
     unsigned long long transactions = 0;  // opened so far, for fresh numbers
+    unsigned long long committing = 0;    // the transaction whose commit is in flight
+    unsigned long long failedCommit = 0;  // the transaction whose commit failed, unread
+    std::exception_ptr commitFailure;     // that failure
 
-    // After a failed command: a failure inside the transaction a streaming read opened
+    // After a failed command: a failure inside the transaction a cursor's read opened
     // ends it at once (and the read with it), since the server would refuse every later
     // command until then, as no command would outside it.
     void failed(PGconn* conn);
+    // Waits for the commit in flight, if any, so the connection takes the next command; a
+    // failure is kept for the statement whose cursor it was. cancel: its rows are no longer
+    // wanted, so the server is asked to stop writing them out.
+    void awaitCommit(PGconn* conn, bool cancel = false) noexcept;
+    // The statements now run on a new server connection.
+    void reconnected();
 };
 
 // As the blocking calls of libpq (PQexec, PQexecParams, ...): sends a command with a
@@ -49,14 +59,16 @@ Result run(PGconn* conn, Link& link, const std::function<int(PGconn*)>& send);
 // execute() fetches the whole result at once. executeForward() of a query (SELECT or WITH)
 // declares a cursor instead and fetches its rows in batches; the cursor outlives the
 // transaction and leaves the connection free between fetches, since the module runs small
-// statements on the same connection while it walks a report's rows. executeStreaming()
-// does the same inside a transaction, its own (read-only, ended with the read) when none
-// is under way: outside one the server writes the whole result out before the first row.
+// statements on the same connection while it walks a report's rows. Outside a transaction
+// the server writes a held cursor's rows out when the transaction it was declared in ends:
+// executeForward() declares it in one of its own, reads the first batch and then ends it
+// without waiting, so the first rows do not wait for the last. executeStreaming() keeps
+// its own transaction (read-only) until the read ends, so nothing is written out.
 class PgStatement final : public Statement {
 public:
     // query: the text is a SELECT or WITH, whose rows a cursor can deliver.
-    PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<Link> link, QByteArray name,
-                QByteArray sql, int parameterCount, bool query);
+    PgStatement(std::weak_ptr<PGconn> conn, std::shared_ptr<Link> link, QByteArray name, QByteArray sql,
+                int parameterCount, bool query);
     ~PgStatement() override;
 
     int parameterCount() const override { return static_cast<int>(params_.size()); }
@@ -98,7 +110,9 @@ private:
     void settle(PGconn* conn);
     bool send(PGconn* conn);
     void receive(PGconn* conn, std::exception_ptr& failure);
+    void openCursor(bool streaming);
     void declareCursor(PGconn* conn);
+    void holdCursor(PGconn* conn);
     void fetchBatch(PGconn* conn);
     void closeCursor();
     void endTransaction();
@@ -111,12 +125,12 @@ private:
     std::vector<WireParam> params_;
     std::vector<Oid> preparedTypes_;
     bool prepared_ = false;
-    bool preparing_ = false;          // a preparation sent in a pipeline, result not yet read
-    bool running_ = false;            // an execution sent in a pipeline, result not yet read
-    QByteArray cursor_;               // the open cursor's name; empty when none is open
-    unsigned long long cursors_ = 0;  // cursors declared so far, for fresh names
+    bool preparing_ = false;              // a preparation sent in a pipeline, result not yet read
+    bool running_ = false;                // an execution sent in a pipeline, result not yet read
+    QByteArray cursor_;                   // the open cursor's name; empty when none is open
+    unsigned long long cursors_ = 0;      // cursors declared so far, for fresh names
     unsigned long long transaction_ = 0;  // the link's reading transaction this one opened
-    Result result_;                   // the whole result, or the current batch of the cursor
+    Result result_;                       // the whole result, or the current batch of the cursor
     int row_ = -1;
     long long rowsAffected_ = 0;
 };

@@ -100,7 +100,7 @@ private:
             PQsetNoticeProcessor(next.get(), ignoreNotice, nullptr);
             // Statements prepared before belong to the old login and fail from now on.
             conn_ = std::move(next);
-            link_->readingTransaction = 0;
+            link_->reconnected();
         });
     }
 
