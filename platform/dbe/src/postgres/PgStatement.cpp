@@ -121,11 +121,12 @@ void Link::awaitCommit(PGconn* conn, bool cancel) noexcept
     Result last;
     while (PGresult* r = PQgetResult(conn))
         last.reset(r);
-    // A request that stopped the commit has done all it can; one that came too late must be
-    // answered (its thread joined) before the next command goes, or it could stop that one.
+    // A request that stopped the commit has done all it can, and its thread may end later;
+    // one that came too late must be answered (its thread joined) before the next command
+    // goes, or it could stop that one.
     const char* state = last ? PQresultErrorField(last.get(), PG_DIAG_SQLSTATE) : nullptr;
     if (cancelling.joinable() && state && std::string_view(state) == "57014")
-        cancelling.detach();
+        cancelled = std::move(cancelling);
     if (last && PQresultStatus(last.get()) == PGRES_COMMAND_OK)
         return;
     failedCommit = transaction;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace dbe::postgres {
@@ -35,6 +36,7 @@ struct Link {
     unsigned long long committing = 0;    // the transaction whose commit is in flight
     unsigned long long failedCommit = 0;  // the transaction whose commit failed, unread
     std::exception_ptr commitFailure;     // that failure
+    std::jthread cancelled;               // the request that stopped the last commit
 
     // After a failed command: a failure inside the transaction a cursor's read opened
     // ends it at once (and the read with it), since the server would refuse every later
