@@ -60,7 +60,7 @@ struct LinhasMovimentacao::Somas {
     Soma valorTotalEstoque;
 };
 
-LinhasMovimentacao::LinhasMovimentacao(dbe::Query& movimentos, Saldos saldos)
+LinhasMovimentacao::LinhasMovimentacao(MovimentosEmOrdem& movimentos, Saldos saldos)
     : movimentos_(movimentos), saldos_(std::move(saldos)), somas_(std::make_unique<Somas>())
 {}
 
@@ -68,16 +68,13 @@ LinhasMovimentacao::~LinhasMovimentacao() = default;
 
 void LinhasMovimentacao::first()
 {
-    // A stream cannot go back: one that has moved is run again to start over.
-    if (movimentos_.active() && !movimentos_.bof()) {
-        movimentos_.close();
-        movimentos_.open();
-    }
+    movimentos_.primeira();
     Somas& s = *somas_;
     s = Somas{};
-    s.colunas = static_cast<int>(movimentos_.fieldNames().size());
-    const auto indice = [this](const char* nome) {
-        return movimentos_.fieldByName(QLatin1String(nome)).index();
+    dbe::Query& movimentos = movimentos_.atual();
+    s.colunas = static_cast<int>(movimentos.fieldNames().size());
+    const auto indice = [&movimentos](const char* nome) {
+        return movimentos.fieldByName(QLatin1String(nome)).index();
     };
     s.almoxarifado = indice("CODIGO_ALMOXARIFADO");
     s.material = indice("CODIGO_MATERIAL");
@@ -95,13 +92,13 @@ bool LinhasMovimentacao::eof() const
 
 void LinhasMovimentacao::next()
 {
-    movimentos_.next();
+    movimentos_.proxima();
     calcula();
 }
 
 QStringList LinhasMovimentacao::fieldNames() const
 {
-    QStringList nomes = movimentos_.fieldNames();
+    QStringList nomes = movimentos_.atual().fieldNames();
     for (const char* nome : kCalculadas)
         nomes << QLatin1String(nome);
     return nomes;
@@ -109,7 +106,7 @@ QStringList LinhasMovimentacao::fieldNames() const
 
 core::Variant LinhasMovimentacao::value(int column) const
 {
-    return column < somas_->colunas ? movimentos_.field(column).asVariant()
+    return column < somas_->colunas ? movimentos_.atual().field(column).asVariant()
                                     : calculados_[static_cast<size_t>(column - somas_->colunas)];
 }
 
@@ -126,9 +123,10 @@ void LinhasMovimentacao::calcula()
 {
     if (movimentos_.eof())
         return;
+    dbe::Query& movimentos = movimentos_.atual();
     Somas& s = *somas_;
-    const int almoxarifado = movimentos_.field(s.almoxarifado).asInteger();
-    const int material = movimentos_.field(s.material).asInteger();
+    const int almoxarifado = movimentos.field(s.almoxarifado).asInteger();
+    const int material = movimentos.field(s.material).asInteger();
     const bool novoAlmoxarifado = s.primeira || almoxarifado != s.almoxarifadoAtual;
     const bool novoGrupo = novoAlmoxarifado || material != s.materialAtual;
     s.primeira = false;
@@ -140,7 +138,7 @@ void LinhasMovimentacao::calcula()
     }
     calculados_[ValorEstoque] = core::Variant::fromDouble(0);
     if (novoGrupo) {
-        const SaldosDoGrupo saldos = saldos_(almoxarifado, material, movimentos_.field(s.empresa).asFloat());
+        const SaldosDoGrupo saldos = saldos_(almoxarifado, material, movimentos.field(s.empresa).asFloat());
         s.saldo = saldos.estoqueAnterior;
         calculados_[EstoqueAnterior] = core::Variant::fromDouble(saldos.estoqueAnterior.toDouble());
         const std::optional<core::Decimal> valor = valorDoEstoque(saldos);
@@ -152,11 +150,11 @@ void LinhasMovimentacao::calcula()
         s.valorTotalEstoque.soma(core::Decimal{});
     }
 
-    const core::Decimal quantidade = decimalDoCampo(movimentos_.field(s.quantidade));
+    const core::Decimal quantidade = decimalDoCampo(movimentos.field(s.quantidade));
     s.saldo =
-        s.saldo + (movimentos_.field(s.operacao).asString() == QLatin1String("E") ? quantidade : -quantidade);
+        s.saldo + (movimentos.field(s.operacao).asString() == QLatin1String("E") ? quantidade : -quantidade);
     s.totalQuantidade = s.totalQuantidade + quantidade;
-    const dbe::Field& valorUnitario = movimentos_.field(s.valorUnitario);
+    const dbe::Field& valorUnitario = movimentos.field(s.valorUnitario);
     calculados_[Total] = core::Variant::null();
     if (!valorUnitario.isNull()) {
         const core::Decimal fator = quantidade.isZero() ? core::Decimal{1, 0} : quantidade;

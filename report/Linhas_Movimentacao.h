@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Movimentos_Em_Ordem.h"
+
 #include "core/Decimal.h"
 #include "reporting/DataCursor.h"
 
@@ -51,7 +53,7 @@ public:
 
     // saldos is asked once per group, on its first row, with that row's company: the
     // windows value the stock with the company of whichever row they number first.
-    LinhasMovimentacao(dbe::Query& movimentos, Saldos saldos);
+    LinhasMovimentacao(MovimentosEmOrdem& movimentos, Saldos saldos);
     ~LinhasMovimentacao() override;
     LinhasMovimentacao(const LinhasMovimentacao&) = delete;
     LinhasMovimentacao& operator=(const LinhasMovimentacao&) = delete;
@@ -70,7 +72,7 @@ public:
 private:
     void calcula();
 
-    dbe::Query& movimentos_;
+    MovimentosEmOrdem& movimentos_;
     Saldos saldos_;
     struct Somas;
     std::unique_ptr<Somas> somas_;

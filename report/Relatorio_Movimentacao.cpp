@@ -16,9 +16,18 @@ const QColor kCinzaClaro(235, 235, 235);
 RelatorioMovimentacao::RelatorioMovimentacao()
 {
     Q_Relatorio.setText(sql_Q_Movimentos());
+    Q_Restante.setText(sql_Q_Movimentos());
     // The layout reads each row once; a year of movements must not sit in memory.
     Q_Relatorio.setUniDirectional(true);
+    Q_Restante.setUniDirectional(true);
     Q_Relatorio.beforeOpen = [this](dbe::Query& sender) { Q_RelatorioBeforeOpen(sender); };
+    Q_Restante.beforeOpen = [this](dbe::Query& sender) {
+        Q_RelatorioBeforeOpen(sender);
+        HabilitaTrechosSQL(sender, {QStringLiteral("P_APOS_GRUPO")}, true);
+        sender.paramByName(QStringLiteral("APOS_ALMOXARIFADO")).setInteger(aposGrupo.almoxarifado);
+        sender.paramByName(QStringLiteral("APOS_NOME")).setString(aposGrupo.nome);
+        sender.paramByName(QStringLiteral("APOS_MATERIAL")).setInteger(aposGrupo.material);
+    };
     preparaResumo();
     montaRelatorio();
 }
@@ -34,12 +43,34 @@ void RelatorioMovimentacao::abre(const CriteriosMovimentacao& c, const Cabecalho
     ppLabelFamilia->caption = cabecalho.familia;
     ppLabelGrupo->caption = gruposSelecionados(c.grupos);
 
-    Q_Relatorio.close();
+    fecha();
     criterios = c;
-    Q_Relatorio.paramByName(QStringLiteral("Operacao")).setString(c.operacao);
-    Q_Relatorio.paramByName(QStringLiteral("Data_Inicial")).setDate(c.dataInicial);
-    Q_Relatorio.paramByName(QStringLiteral("Data_Final")).setDate(c.dataFinal);
+    // A server in process (SQLite) merges the branches in order as they stream; a remote
+    // one would sort the period before the first row.
+    porGrupo = !Q_Relatorio.serverInProcess();
+    Q_Relatorio.setText(porGrupo ? sql_Q_Movimentos_Por_Grupo().arg(sql_Q_Movimentos()) : sql_Q_Movimentos());
+    for (dbe::Query* q : {&Q_Relatorio, &Q_Restante}) {
+        q->paramByName(QStringLiteral("Operacao")).setString(c.operacao);
+        q->paramByName(QStringLiteral("Data_Inicial")).setDate(c.dataInicial);
+        q->paramByName(QStringLiteral("Data_Final")).setDate(c.dataFinal);
+    }
+    MovimentosEmOrdem::Continuacao continuacao;
+    if (porGrupo)
+        continuacao = {linhasDoInicio,
+                       [this](int almoxarifado, const QString& nome, int material) -> dbe::Query& {
+                           aposGrupo = {almoxarifado, nome, material};
+                           Q_Restante.close();
+                           Q_Restante.open();
+                           return Q_Restante;
+                       }};
+    movimentos.continuaEm(std::move(continuacao));
     Q_Relatorio.open();
+}
+
+void RelatorioMovimentacao::fecha()
+{
+    Q_Relatorio.close();
+    Q_Restante.close();
 }
 
 reporting::Document RelatorioMovimentacao::gera(const std::function<void(int pagina)>& progresso)
@@ -74,8 +105,11 @@ void RelatorioMovimentacao::Q_RelatorioBeforeOpen(dbe::Query& sender)
 {
     HabilitaTrechosSQL(sender,
                        {QStringLiteral("P_CODIGO_FAMILIA"), QStringLiteral("P_CODIGO_MATERIAL"),
-                        QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS")},
+                        QStringLiteral("P_CODIGO_ALMOXARIFADO"), QStringLiteral("P_TODOS_GRUPOS"),
+                        QStringLiteral("P_GRUPO"), QStringLiteral("P_APOS_GRUPO")},
                        false);
+    if (porGrupo && &sender == &Q_Relatorio)
+        HabilitaTrechosSQL(sender, {QStringLiteral("P_GRUPO")}, true);
     // Each fragment is bound right after it is switched on: switching rebuilds the
     // parameter list, and a parameter that comes back has no value.
     const auto liga = [&sender](const QString& fragmento, const QString& parametro, int valor) {

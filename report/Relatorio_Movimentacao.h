@@ -49,6 +49,8 @@ public:
     // texts, value-list key 1 from the groups, the base parameters, then Q_Relatorio opens
     // (Q_RelatorioBeforeOpen switches the optional fragments on the way).
     void abre(const CriteriosMovimentacao& criterios, const CabecalhoMovimentacao& cabecalho);
+    // Closes the statements abre() and the layout opened.
+    void fecha();
     // Lays out every page of the open statement; progresso is told each page as it starts.
     reporting::Document gera(const std::function<void(int pagina)>& progresso = {});
     // The same run written straight to a PDF file, pages written as they are laid out.
@@ -79,9 +81,15 @@ public:
 
     // Runs sql/Q_Movimentos.sql: the movements of sql/Q_Relatorio.sql, in its order, under
     // the same parameters and optional fragments, without its windows; ppBDEPipeline1 adds
-    // the windows' figures as the rows stream (see LinhasMovimentacao).
+    // the windows' figures as the rows stream (see LinhasMovimentacao). On a server that
+    // sorts the period before its first row (a remote one) it runs the same statement group
+    // by group (sql/Q_Movimentos_Por_Grupo.sql) for the first linhasDoInicio rows and the
+    // groups they end in, and Q_Restante the groups after them.
     dbe::Query Q_Relatorio;
-    LinhasMovimentacao ppBDEPipeline1{Q_Relatorio, [this](int almoxarifado, int material, double empresa) {
+    dbe::Query Q_Restante;
+    int linhasDoInicio = 300;  // a few pages
+    MovimentosEmOrdem movimentos{Q_Relatorio};
+    LinhasMovimentacao ppBDEPipeline1{movimentos, [this](int almoxarifado, int material, double empresa) {
                                           return saldosDoGrupo(almoxarifado, material, empresa);
                                       }};
     reporting::Report ppReport1;
@@ -129,4 +137,12 @@ private:
     std::map<ChaveResumo, FigurasResumo> resumosDaExecucao;
     // Every group's figures are still to be fetched at once (remote server).
     bool resumosEmBloco = false;
+    // Q_Relatorio runs group by group (see Q_Restante).
+    bool porGrupo = false;
+    // The last group read from Q_Relatorio when Q_Restante opens: it gives the groups after.
+    struct Grupo {
+        int almoxarifado = 0;
+        QString nome;
+        int material = 0;
+    } aposGrupo;
 };

@@ -521,7 +521,7 @@ void TF_Relatorio_Movimentacao::visualiza(widgets::Progress& andamento)
         ~Liberacao()
         {
             F_Preview->deleteLater();
-            janela.Q_Relatorio.close();
+            janela.Relatorio.fecha();
         }
     };
     F_Preview = new TF_Preview(this);

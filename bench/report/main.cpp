@@ -176,8 +176,10 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
                               .arg(QLatin1String(periodo.nome), primeira.erro));
         return;
     }
-    dbe::Query& consulta = relatorio.Q_Relatorio;
-    const int linhas = consulta.isEmpty() ? 0 : consulta.recNo() + 1;
+    // The statements as the layout reads them: on a remote server the first groups from
+    // the one run group by group, the rest from the sorted one.
+    MovimentosEmOrdem& consulta = relatorio.movimentos;
+    int linhas = 0;
 
     // The warm figures are the best of several rounds: this machine is shared, and the
     // slower rounds measure the neighbours.
@@ -193,13 +195,12 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
     int paginas = 0;
     for (int rodada = 0; rodada < rodadas; ++rodada) {
         // The statement alone: run and read to the end.
-        consulta.close();
         relogio.restart();
         const double cpuAntes = cpuSegundos();
-        consulta.open();
+        consulta.primeira();
         primeiraLinha = std::min(primeiraLinha, relogio.elapsed());
-        for (; !consulta.eof(); consulta.next())
-            consulta.field(0);
+        for (linhas = 0; !consulta.eof(); consulta.proxima(), ++linhas)
+            consulta.atual().field(0);
         instrucao = std::min(instrucao, relogio.elapsed());
         cpuInstrucao = std::min(cpuInstrucao, cpuSegundos() - cpuAntes);
 
@@ -281,7 +282,7 @@ void mede(const QString& backend, qint64 movimentos, const Periodo& periodo, con
                     melhor.cpu / std::max(1e-3, segunda.cpu));
     }
     std::fflush(stdout);
-    relatorio.Q_Relatorio.close();
+    relatorio.fecha();
 }
 
 // The text pdftotext reads from a PDF, its layout kept.
@@ -326,8 +327,12 @@ bool compara(const QString& backend, qint64 movimentos, const Periodo& periodo, 
     CriteriosMovimentacao criterios;
     criterios.dataInicial = periodo.inicio;
     criterios.dataFinal = periodo.fim;
+    QElapsedTimer relogio;
+    relogio.start();
     relatorio.abre(criterios, validaCriterios(criterios));
-    const qint64 nova = leAteOFim(relatorio.Q_Relatorio, [&] { relatorio.Q_Relatorio.open(); });
+    for (MovimentosEmOrdem& m = relatorio.movimentos; !m.eof(); m.proxima())
+        m.atual().field(0);
+    const qint64 nova = relogio.elapsed();
     dbe::Query referencia;
     const qint64 antiga = leAteOFim(referencia, [&] { abreReferencia(referencia, relatorio); });
     referencia.close();

@@ -127,7 +127,8 @@ void BancoRelatorio::imprime(TF_Relatorio_Movimentacao& janela)
     janela.B_Imprime->click();
     ASSERT_TRUE(mensagens.isEmpty()) << mensagens.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(janela.Q_Relatorio.active());
+    // Where the rows went on from the rest of the groups, that one stays open instead.
+    ASSERT_TRUE(janela.Q_Relatorio.active() || janela.Relatorio.Q_Restante.active());
 }
 
 reporting::Document BancoRelatorio::paginas(TF_Relatorio_Movimentacao& janela)

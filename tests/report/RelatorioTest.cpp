@@ -60,6 +60,17 @@ void esperaLinhasSemOrdenar(dbe::Query& relatorio)
     EXPECT_EQ(plano.filter(QStringLiteral("MERGE (UNION ALL)")).size(), 4) << plano.join(u'\n').toStdString();
 }
 
+// On a remote server the first groups come from the statement run group by group and the
+// rest from the sorted one after the last group read: after the first group, or never.
+constexpr int kInicios[] = {1, 300};
+
+// The rest opened, as it must where the first groups were read group by group and others follow.
+void esperaORestanteSe(TF_Relatorio_Movimentacao& janela, int inicio, bool variosGrupos)
+{
+    const bool remoto = !janela.Q_Relatorio.serverInProcess();
+    EXPECT_EQ(janela.Relatorio.Q_Restante.active(), remoto && inicio == 1 && variosGrupos);
+}
+
 struct Linha {
     int sequencial;
     double saldo;  // ESTOQUE_ATUAL, the running balance after the movement
@@ -93,35 +104,38 @@ TEST_P(Relatorio, ListaAsLinhasEmOrdemComSaldoCorrentePorOperacao)
         {"S", {{5, 7}, {6, 7}, {7, 3}, {9, -1}, {11, 0}, {13, -3}}, "45,00"},    // 51.000004 - 6
     };
     auto janela = novaJanela();
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.operacao);
-        const QChar op = QLatin1Char(caso.operacao[0]);
-        (op == QLatin1Char('T')   ? janela->RB_Todos
-         : op == QLatin1Char('E') ? janela->RB_Entradas
-                                  : janela->RB_Saidas)
-            ->setChecked(true);
-        imprime(*janela);
+    for (const Caso& caso : casos)
+        for (const int inicio : kInicios) {
+            SCOPED_TRACE(testing::Message() << caso.operacao << ", linhas do inicio " << inicio);
+            janela->Relatorio.linhasDoInicio = inicio;
+            const QChar op = QLatin1Char(caso.operacao[0]);
+            (op == QLatin1Char('T')   ? janela->RB_Todos
+             : op == QLatin1Char('E') ? janela->RB_Entradas
+                                      : janela->RB_Saidas)
+                ->setChecked(true);
+            imprime(*janela);
 
-        std::vector<int> esperados;
-        std::vector<double> saldosEsperados;
-        for (const Linha& l : caso.linhas) {
-            esperados.push_back(l.sequencial);
-            saldosEsperados.push_back(l.saldo);
+            std::vector<int> esperados;
+            std::vector<double> saldosEsperados;
+            for (const Linha& l : caso.linhas) {
+                esperados.push_back(l.sequencial);
+                saldosEsperados.push_back(l.saldo);
+            }
+            std::vector<double> saldos;
+            for (LinhasMovimentacao& linhas = releLinhas(*janela); !linhas.eof(); linhas.next())
+                saldos.push_back(linhas.value(QStringLiteral("ESTOQUE_ATUAL")).toDouble());
+            EXPECT_EQ(sequenciais(*janela), esperados);
+            EXPECT_EQ(saldos, saldosEsperados);
+
+            const reporting::Document documento = paginas(*janela);
+            EXPECT_EQ(aposCada(documento, QStringLiteral("Valor Total"), 8, 1),
+                      std::vector<QStringList>{{QString::fromLatin1(caso.valorTotal)}});
+            const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
+            EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
+            if (GetParam() == std::string_view("sqlite"))
+                esperaLinhasSemOrdenar(janela->Q_Relatorio);
+            esperaORestanteSe(*janela, inicio, true);
         }
-        std::vector<double> saldos;
-        for (LinhasMovimentacao& linhas = releLinhas(*janela); !linhas.eof(); linhas.next())
-            saldos.push_back(linhas.value(QStringLiteral("ESTOQUE_ATUAL")).toDouble());
-        EXPECT_EQ(sequenciais(*janela), esperados);
-        EXPECT_EQ(saldos, saldosEsperados);
-
-        const reporting::Document documento = paginas(*janela);
-        EXPECT_EQ(aposCada(documento, QStringLiteral("Valor Total"), 8, 1),
-                  std::vector<QStringList>{{QString::fromLatin1(caso.valorTotal)}});
-        const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
-        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
-        if (GetParam() == std::string_view("sqlite"))
-            esperaLinhasSemOrdenar(janela->Q_Relatorio);
-    }
 }
 
 TEST_P(Relatorio, ColunasGruposETotaisPorAlmoxarifado)
@@ -212,31 +226,35 @@ TEST_P(Relatorio, FragmentosEmTodasAsCombinacoes)
         {true, true, true, true, {8}},
     };
     auto janela = novaJanela();
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(testing::Message() << "familia " << c.familia << " almoxarifado " << c.almoxarifado
-                                        << " material " << c.material << " grupos " << c.grupos);
-        janela->Edit_Familia->setValue(c.familia ? 1 : 0);
-        janela->Edit_Almoxarifado->setValue(c.almoxarifado ? 2 : 0);
-        janela->Edit_Material->setValue(c.material ? 100 : 0);
-        janela->MemoGrupo->setPlainText(c.grupos ? QStringLiteral("11\n21") : QString());
-        imprime(*janela);
+    for (const Caso& c : casos)
+        for (const int inicio : kInicios) {
+            SCOPED_TRACE(testing::Message() << "familia " << c.familia << " almoxarifado " << c.almoxarifado
+                                            << " material " << c.material << " grupos " << c.grupos
+                                            << " linhas do inicio " << inicio);
+            janela->Relatorio.linhasDoInicio = inicio;
+            janela->Edit_Familia->setValue(c.familia ? 1 : 0);
+            janela->Edit_Almoxarifado->setValue(c.almoxarifado ? 2 : 0);
+            janela->Edit_Material->setValue(c.material ? 100 : 0);
+            janela->MemoGrupo->setPlainText(c.grupos ? QStringLiteral("11\n21") : QString());
+            imprime(*janela);
 
-        EXPECT_EQ(sequenciais(*janela), c.linhas);
-        EXPECT_EQ(chave1(), (c.grupos ? std::vector<int>{11, 21} : std::vector<int>{}));
-        EXPECT_EQ(janela->vlistarTodosGrupos, c.grupos ? 0 : 1);
-        // A fragment left off takes its parameter out of the statement.
-        const std::pair<const char*, bool> parametros[] = {{"FAMILIA", c.familia},
-                                                           {"ALMOXARIFADO", c.almoxarifado},
-                                                           {"MATERIAL", c.material},
-                                                           {"TODOS_GRUPOS", c.grupos}};
-        for (const auto& [nome, ligado] : parametros)
-            EXPECT_EQ(janela->Q_Relatorio.findParam(QLatin1String(nome)) != nullptr, ligado) << nome;
-        // Every page as the reference statement's under the same fragments.
-        const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
-        EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
-        if (GetParam() == std::string_view("sqlite"))
-            esperaLinhasSemOrdenar(janela->Q_Relatorio);
-    }
+            EXPECT_EQ(sequenciais(*janela), c.linhas);
+            EXPECT_EQ(chave1(), (c.grupos ? std::vector<int>{11, 21} : std::vector<int>{}));
+            EXPECT_EQ(janela->vlistarTodosGrupos, c.grupos ? 0 : 1);
+            // A fragment left off takes its parameter out of the statement.
+            const std::pair<const char*, bool> parametros[] = {{"FAMILIA", c.familia},
+                                                               {"ALMOXARIFADO", c.almoxarifado},
+                                                               {"MATERIAL", c.material},
+                                                               {"TODOS_GRUPOS", c.grupos}};
+            for (const auto& [nome, ligado] : parametros)
+                EXPECT_EQ(janela->Q_Relatorio.findParam(QLatin1String(nome)) != nullptr, ligado) << nome;
+            // Every page as the reference statement's under the same fragments.
+            const DuasImpressoes duas = imprimeComAReferencia(janela->Relatorio);
+            EXPECT_EQ(diferencas(duas.referencia, duas.relatorio), QStringList{});
+            if (GetParam() == std::string_view("sqlite"))
+                esperaLinhasSemOrdenar(janela->Q_Relatorio);
+            esperaORestanteSe(*janela, inicio, c.linhas.size() > 1);
+        }
 }
 
 TEST_P(Relatorio, ResumoPorMaterialComESemCustoMedio)
