@@ -2,7 +2,8 @@
 // materials, on SQLite and, when a cluster is given, on PostgreSQL: the time from Open to
 // the first screen of rows painted, the time of one search with its new screen, and the
 // peak memory growth while the dialog is open, then the unfiltered statement opened on its
-// own. Round 1 is the session's first lookup: the dialog's window, the preparation and the
+// own. SQLite maps its file: the pages a search scans count in the peak though the kernel
+// drops them at will, so the growth of the process's own memory (RssAnon) is given too. Round 1 is the session's first lookup: the dialog's window, the preparation and the
 // memory for the rows are new; later rounds reuse them, as a user's next lookups do.
 //
 // --buffered reads every row on open, as the lookup did before it read them on demand.
@@ -76,6 +77,7 @@ struct Rodada {
     int linhas = 0;           // rows read from the server for the first list
     int achados = 0;          // rows the search found
     double picoMb = 0;        // peak resident growth while the dialog was open
+    double anonimaMb = 0;     // growth of the process's own memory, with the search shown
 };
 
 Rodada mede(TF_PesquisaGlobal& dialogo)
@@ -87,6 +89,7 @@ Rodada mede(TF_PesquisaGlobal& dialogo)
     dialogo.ResultField = 2;
     dialogo.WordSearch = true;
     const double antes = statusMb("VmRSS:");
+    const double anonimaAntes = statusMb("RssAnon:");
     orvek::bench::resetPeak();
     QElapsedTimer relogio;
     QTimer::singleShot(0, &dialogo, [&] {
@@ -101,6 +104,7 @@ Rodada mede(TF_PesquisaGlobal& dialogo)
         r.busca = relogio.elapsed();
         r.achados = dialogo.Query.recordCount();
         r.picoMb = statusMb("VmHWM:") - antes;
+        r.anonimaMb = statusMb("RssAnon:") - anonimaAntes;
         dialogo.B_OKClick();
     });
     relogio.start();
@@ -165,23 +169,24 @@ int main(int argc, char** argv)
             const orvek::bench::LoggedInModule modulo(ambiente.folder(), catalogo.target());
             TF_PesquisaGlobal dialogo;
             dialogo.Query.setOnDemand(sobDemanda);
-            std::printf("%-10s %9s %8s %8s %11s %13s %9s %8s %9s\n", "banco", "materiais", "lidas", "rodada",
-                        "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB");
+            std::printf("%-10s %9s %8s %8s %11s %13s %9s %8s %9s %9s\n", "banco", "materiais", "lidas", "rodada",
+                        "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB", "propria MB");
             Rodada melhor;
             melhor.primeiraTela = melhor.busca = std::numeric_limits<qint64>::max();
             for (int rodada = 0; rodada < rodadas; ++rodada) {
                 const Rodada r = mede(dialogo);
-                std::printf("%-10s %9d %8d %8d %11lld %13lld %9lld %8d %9.1f\n", qPrintable(backend),
+                std::printf("%-10s %9d %8d %8d %11lld %13lld %9lld %8d %9.1f %9.1f\n", qPrintable(backend),
                             materiais, r.linhas, rodada + 1, static_cast<long long>(r.consulta),
                             static_cast<long long>(r.primeiraTela), static_cast<long long>(r.busca),
-                            r.achados, r.picoMb);
+                            r.achados, r.picoMb, r.anonimaMb);
                 melhor.primeiraTela = std::min(melhor.primeiraTela, r.primeiraTela);
                 melhor.busca = std::min(melhor.busca, r.busca);
                 melhor.picoMb = std::max(melhor.picoMb, r.picoMb);
+                melhor.anonimaMb = std::max(melhor.anonimaMb, r.anonimaMb);
             }
-            std::printf("%-10s melhor: 1a tela %lld ms, busca %lld ms; maior pico %.1f MB\n",
+            std::printf("%-10s melhor: 1a tela %lld ms, busca %lld ms; maior pico %.1f MB, propria %.1f MB\n",
                         qPrintable(backend), static_cast<long long>(melhor.primeiraTela),
-                        static_cast<long long>(melhor.busca), melhor.picoMb);
+                        static_cast<long long>(melhor.busca), melhor.picoMb, melhor.anonimaMb);
             std::fflush(stdout);
         }
     } catch (const core::Error& e) {
