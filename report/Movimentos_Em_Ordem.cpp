@@ -28,6 +28,7 @@ bool MovimentosEmOrdem::eof() const
 
 void MovimentosEmOrdem::proxima()
 {
+    Q_ASSERT(colunaAlmoxarifado_ >= 0);  // primeira() found the columns
     const bool podeSeguir = atual_ == &inicio_ && continuacao_.abre && !inicio_.eof();
     if (!podeSeguir) {
         atual_->next();

@@ -330,8 +330,9 @@ bool compara(const QString& backend, qint64 movimentos, const Periodo& periodo, 
     QElapsedTimer relogio;
     relogio.start();
     relatorio.abre(criterios, validaCriterios(criterios));
-    for (MovimentosEmOrdem& m = relatorio.movimentos; !m.eof(); m.proxima())
-        m.atual().field(0);
+    MovimentosEmOrdem& linhas = relatorio.movimentos;
+    for (linhas.primeira(); !linhas.eof(); linhas.proxima())
+        linhas.atual().field(0);
     const qint64 nova = relogio.elapsed();
     dbe::Query referencia;
     const qint64 antiga = leAteOFim(referencia, [&] { abreReferencia(referencia, relatorio); });
