@@ -3,8 +3,9 @@
 // the first screen of rows painted, the time of one search with its new screen, and the
 // peak memory growth while the dialog is open, then the unfiltered statement opened on its
 // own. SQLite maps its file: the pages a search scans count in the peak though the kernel
-// drops them at will, so the growth of the process's own memory (RssAnon) is given too. Round 1 is the session's first lookup: the dialog's window, the preparation and the
-// memory for the rows are new; later rounds reuse them, as a user's next lookups do.
+// drops them at will, so the growth of the process's own memory (RssAnon) is given too. Round 1 is the
+// session's first lookup: the dialog's window, the preparation and the memory for the rows are new; later
+// rounds reuse them, as a user's next lookups do.
 //
 // --buffered reads every row on open, as the lookup did before it read them on demand.
 //
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +91,9 @@ Rodada mede(TF_PesquisaGlobal& dialogo)
                             QStringLiteral(" WHERE nome like :wordsearch ")});
     dialogo.ResultField = 2;
     dialogo.WordSearch = true;
+    // The memory the previous round freed goes back to the system now, not during this
+    // round, where it would show as a growth below zero.
+    malloc_trim(0);
     const double antes = statusMb("VmRSS:");
     const double anonimaAntes = statusMb("RssAnon:");
     orvek::bench::resetPeak();
@@ -169,8 +175,9 @@ int main(int argc, char** argv)
             const orvek::bench::LoggedInModule modulo(ambiente.folder(), catalogo.target());
             TF_PesquisaGlobal dialogo;
             dialogo.Query.setOnDemand(sobDemanda);
-            std::printf("%-10s %9s %8s %8s %11s %13s %9s %8s %9s %9s\n", "banco", "materiais", "lidas", "rodada",
-                        "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB", "propria MB");
+            std::printf("%-10s %9s %8s %8s %11s %13s %9s %8s %9s %9s\n", "banco", "materiais", "lidas",
+                        "rodada", "consulta ms", "1a tela ms", "busca ms", "achados", "pico MB",
+                        "propria MB");
             Rodada melhor;
             melhor.primeiraTela = melhor.busca = std::numeric_limits<qint64>::max();
             for (int rodada = 0; rodada < rodadas; ++rodada) {

@@ -766,6 +766,49 @@ TEST(PostgresRole, ABackupHoldsNoRolePassword)
     EXPECT_FALSE(text.contains("hash_senha"));
 }
 
+// A search for part of a material's name reads, through the names' trigram index, only the
+// names that hold the text, for the role's login as for anyone; without the index verifica
+// names the fix, and atualiza, on the current version, makes it.
+TEST(PostgresServerSide, ASearchForPartOfANameReadsOnlyTheNamesThatHoldIt)
+{
+    ORVEK_REQUIRE_PG();
+    orvek::pgtest::PgTestDatabase db;
+    for (const char* sql : kCatalogue)
+        db.exec(QString::fromLatin1(sql));
+    db.exec(
+        QStringLiteral("INSERT INTO orvek_mat.material (codigo_material, nome, codigo_unidade_medida,"
+                       " codigo_familia, codigo_grupo) SELECT i, 'PARAFUSO M' || (i % 50) || ' ITEM ' || i,"
+                       " 'UN', 1, 1 FROM generate_series(100, 20099) i"));
+    db.exec(QStringLiteral("VACUUM ANALYZE orvek_mat.material"));
+    Session papel(
+        Server::PostgreSQL,
+        db.conninfo()
+            + QStringLiteral(" user=%1 password=%2")
+                  .arg(db.roleLogin(), QString::fromLatin1(orvek::pgtest::PgTestDatabase::kRolePassword)));
+    // A lookup's cursor takes the index from some 200,000 names on (lookup_bench); here
+    // the statement alone shows the index serves the LIKE.
+    const QString busca =
+        QStringLiteral("SELECT nome, codigo_material FROM orvek_mat.material WHERE nome LIKE '%M7 ITEM 12%'");
+    const auto plano = [&] {
+        return papel.value(QStringLiteral("EXPLAIN (FORMAT JSON) ") + busca).toString().toStdString();
+    };
+    EXPECT_THAT(plano(), HasSubstr("material_nome_trigramas"));
+    const Value achados =
+        papel.value(QStringLiteral("SELECT count(*) FROM orvek_mat.material WHERE nome LIKE '%M7 ITEM 12%'"));
+    EXPECT_EQ(achados, papel.value(QStringLiteral("SELECT count(*) FROM orvek_mat.material"
+                                                  " WHERE strpos(nome, 'M7 ITEM 12') > 0")));
+    EXPECT_GT(achados.toInt64(), 0);
+
+    db.exec(QStringLiteral("DROP INDEX orvek_mat.material_nome_trigramas"));
+    EXPECT_EQ(orvek::server::checkPostgres(db.conninfo()),
+              QStringList{QStringLiteral("Falta o índice da pesquisa por parte do nome do material: rode "
+                                         "orvek-admin atualiza com o dono do banco.")});
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(orvek::server::upgradePostgres(db.conninfo()), 3);
+    EXPECT_EQ(orvek::server::checkPostgres(db.conninfo()), QStringList());
+    EXPECT_THAT(plano(), HasSubstr("material_nome_trigramas"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Contract, ::testing::Values(Server::SQLite, Server::PostgreSQL),
                          [](const ::testing::TestParamInfo<Server>& info) {
                              return info.param == Server::SQLite ? "SQLite" : "PostgreSQL";

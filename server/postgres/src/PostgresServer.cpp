@@ -122,6 +122,43 @@ QString loginDoPapel(const Conexao& c)
     return login.toString();
 }
 
+const char* const kIndicePesquisa = "orvek_mat.material_nome_trigramas";
+
+bool temIndicePesquisa(const Conexao& c)
+{
+    return !c.value("SELECT to_regclass($1::text)", {kIndicePesquisa}).isNull();
+}
+
+bool extensaoTrigramasDisponivel(const Conexao& c)
+{
+    return c.value("SELECT count(*) FROM pg_available_extensions WHERE name = 'pg_trgm'").toInt() > 0;
+}
+
+// The lookups search a material by any part of its name (nome LIKE '%...%'): without an
+// index of the name's trigrams the server reads every name of the catalogue for each
+// search. That index takes the extension pg_trgm, which ships with PostgreSQL's contrib
+// modules and which the database's owner may create; without it the search still works,
+// reading the whole table, and verifica says so. The index changes no result, so it is no
+// step of the version: instala and atualiza add it wherever it is missing.
+void criaIndicePesquisa(const Conexao& c)
+{
+    if (temIndicePesquisa(c) || !extensaoTrigramasDisponivel(c))
+        return;
+    const bool instalada = c.value("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'").toInt() > 0;
+    if (!instalada) {
+        if (c.value("SELECT has_database_privilege(current_database(), 'CREATE')").toString()
+            != QLatin1String("t"))
+            return;
+        c.exec("CREATE EXTENSION pg_trgm SCHEMA orvek");
+    }
+    const QByteArray esquema =
+        c.value("SELECT extnamespace::regnamespace::text FROM pg_extension WHERE extname = 'pg_trgm'")
+            .toString()
+            .toUtf8();
+    c.exec("CREATE INDEX material_nome_trigramas ON orvek_mat.material USING gin (nome " + esquema
+           + ".gin_trgm_ops)");
+}
+
 void exigeAtual(const Conexao& c)
 {
     exigeVersaoPostgres(c.estado(), c.nome());
@@ -151,6 +188,7 @@ bool installPostgres(const QString& conninfo, const QString& roleLogin)
         exigeAtual(c);
     }
     instalaPapel(c, roleLogin);
+    criaIndicePesquisa(c);
     c.exec("COMMIT");
     return estado.conteudo == Conteudo::Vazio;
 }
@@ -159,22 +197,23 @@ int upgradePostgres(const QString& conninfo)
 {
     const Conexao c(conninfo);
     const EstadoBanco estado = c.estado();
-    if (estado.conteudo != Conteudo::Sistema || estado.versao >= kVersaoServidor) {
-        exigeAtual(c);
-        return estado.versao;
-    }
+    if (estado.conteudo != Conteudo::Sistema || estado.versao > kVersaoServidor)
+        exigeAtual(c);  // raises: not this system's, or newer than this program
     c.exec("BEGIN");
-    // Programs that still hold the old server side open wait, rather than see half of it.
-    c.exec("LOCK TABLE orvek_mat.conta_corrente_estoque IN ACCESS EXCLUSIVE MODE");
-    if (estado.versao < 2)
-        c.exec(script("atualiza_2.sql"));
-    if (estado.versao < 3) {
-        c.exec(script("atualiza_3.sql"));
-        c.exec(script("papel.sql"));
-        c.exec("INSERT INTO orvek.usuario (nome) SELECT nome FROM pg_temp.orvek_membros");
-        instalaPapel(c, kLoginPapelPadrao);
+    if (estado.versao < kVersaoServidor) {
+        // Programs that still hold the old server side open wait, rather than see half of it.
+        c.exec("LOCK TABLE orvek_mat.conta_corrente_estoque IN ACCESS EXCLUSIVE MODE");
+        if (estado.versao < 2)
+            c.exec(script("atualiza_2.sql"));
+        if (estado.versao < 3) {
+            c.exec(script("atualiza_3.sql"));
+            c.exec(script("papel.sql"));
+            c.exec("INSERT INTO orvek.usuario (nome) SELECT nome FROM pg_temp.orvek_membros");
+            instalaPapel(c, kLoginPapelPadrao);
+        }
+        gravaVersao(c);
     }
-    gravaVersao(c);
+    criaIndicePesquisa(c);
     c.exec("COMMIT");
     return estado.versao;
 }
@@ -292,6 +331,13 @@ QStringList checkPostgres(const QString& conninfo)
         problems << QStringLiteral(
                         "O usuário %1 lê os dados sem a senha da função de acesso: retire seus direitos.")
                         .arg(QString::fromUtf8(PQgetvalue(users.get(), i, 0)));
+    if (!temIndicePesquisa(c))
+        problems << (extensaoTrigramasDisponivel(c)
+                         ? QStringLiteral("Falta o índice da pesquisa por parte do nome do material: rode "
+                                          "orvek-admin atualiza com o dono do banco.")
+                         : QStringLiteral("O servidor não tem a extensão pg_trgm (módulos contrib do "
+                                          "PostgreSQL): sem ela, cada pesquisa por parte do nome do material "
+                                          "lê a tabela inteira."));
     return problems;
 }
 

@@ -16,12 +16,14 @@ inline const QString kLoginPapelPadrao = QStringLiteral("orvek_user");
 // Puts the server side into an empty database: schemas, tables, functions, the role's
 // login (created without a password when missing) and its rights. On a database that
 // holds the current version it only gives the rights again; an older one is left to
-// upgradePostgres. One transaction. True when it installed, false when it found the
-// server side there.
+// upgradePostgres. Both add the index of the material names' trigrams where the server
+// has the extension pg_trgm and it is missing. One transaction. True when it installed,
+// false when it found the server side there.
 bool installPostgres(const QString& conninfo, const QString& roleLogin = kLoginPapelPadrao);
 
 // Brings an earlier server side up to the current version in one transaction, keeping
-// every row. Returns the version it found. Logins that were members of the role before
+// every row; on the current version it only adds what installPostgres adds where missing.
+// Returns the version it found. Logins that were members of the role before
 // become the system's users and lose the membership.
 int upgradePostgres(const QString& conninfo);
 
