@@ -30,10 +30,10 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
         // Session hand-over, role, language settings and company.
         {"select * from orvek.orvek_session where name like '*BDE*%' order by n_value",
          {"select * from orvek__orvek_session where name like '*BDE*%' order by n_value"},
-         {"select * from orvek.orvek_session where name like '*BDE*%' order by n_value"}},
+         {"select * from orvek.orvek_session where name like '*BDE*%' ESCAPE '' order by n_value"}},
         {"delete orvek.orvek_session where name like '*BDE*%'",
          {"delete FROM orvek__orvek_session where name like '*BDE*%'"},
-         {"delete FROM orvek.orvek_session where name like '*BDE*%'"}},
+         {"delete FROM orvek.orvek_session where name like '*BDE*%' ESCAPE ''"}},
         {"SET ROLE ORVEK_USER IDENTIFIED BY :senha",
          {"SELECT set_role('ORVEK_USER', :senha)"},
          {"SELECT set_role('ORVEK_USER', :senha)"}},
@@ -105,14 +105,14 @@ TEST(ModuleStatements, TranslateForBothTargetsAndPrepareOnSqlite)
          {lines({"SELECT T.*  FROM (",
                  ("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   FROM "
                   "ORVEK_MAT.Almoxarifado"),
-                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ",
+                 ") T ", "/* Clausula WHERE */", "WHERE Upper(\"Código\") LIKE '%%' ESCAPE '' ",
                  "/* Clausula ORDER BY */", " AND ATIVO = 1 "})}},
         {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n  FROM ORVEK_MAT.Material\r\n"
          "  where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */",
          {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n  FROM orvek_mat__material\r\n"
           "  where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */"},
          {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"\r\n  FROM ORVEK_MAT.Material\r\n"
-          "  where nome like :wordsearch order by \"Código\" ASC /* ORDER ASC */"}},
+          "  where nome like :wordsearch ESCAPE '' order by \"Código\" ASC /* ORDER ASC */"}},
     };
     StubDatabase db;
     for (const Statement& s : statements) {

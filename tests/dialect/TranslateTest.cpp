@@ -76,6 +76,35 @@ TEST(Translate, RewritesOracleFunctions)
     });
 }
 
+// Oracle's LIKE has no escape character: PostgreSQL's pattern gets ESCAPE '' after it,
+// wherever it ends; SQLite's LIKE has none already.
+TEST(Translate, LikePatternsHaveNoEscapeCharacter)
+{
+    const auto same = [](const char* sql) { return Case{sql, {sql}, {sql}}; };
+    const auto escaped = [](const char* sql, const char* postgres) { return Case{sql, {sql}, {postgres}}; };
+    expectCases({
+        escaped("SELECT a FROM t WHERE a LIKE :p", "SELECT a FROM t WHERE a LIKE :p ESCAPE ''"),
+        escaped("SELECT a FROM t WHERE a NOT LIKE '%' || :p || '%' AND b = 1",
+                "SELECT a FROM t WHERE a NOT LIKE '%' || :p || '%' ESCAPE '' AND b = 1"),
+        escaped("SELECT a FROM t WHERE (a LIKE :p) OR Upper(c) LIKE Upper(:q)",
+                "SELECT a FROM t WHERE (a LIKE :p ESCAPE '') OR Upper(c) LIKE Upper(:q) ESCAPE ''"),
+        escaped("SELECT CASE WHEN a LIKE 'x%' THEN 1 END, b FROM t",
+                "SELECT CASE WHEN a LIKE 'x%' ESCAPE '' THEN 1 END, b FROM t"),
+        escaped("SELECT a FROM t WHERE a LIKE CASE WHEN :m = 1 THEN 'x%' ELSE '%' END AND b = 1",
+                "SELECT a FROM t WHERE a LIKE CASE WHEN :m = 1 THEN 'x%' ELSE '%' END ESCAPE '' AND b = 1"),
+        escaped("SELECT a FROM t WHERE a LIKE :p -- c\n/* m */ ORDER BY 1",
+                "SELECT a FROM t WHERE a LIKE :p ESCAPE '' -- c\n/* m */ ORDER BY 1"),
+        escaped(
+            "SELECT a FROM t WHERE a LIKE (SELECT p FROM u WHERE q LIKE 'z') GROUP BY a",
+            "SELECT a FROM t WHERE a LIKE (SELECT p FROM u WHERE q LIKE 'z' ESCAPE '') ESCAPE '' GROUP BY a"),
+        same("SELECT a FROM t WHERE a LIKE 'x!%' ESCAPE '!'"),
+        same("SELECT t.like, 'a LIKE b' FROM t"),
+        {"SELECT a FROM t WHERE a LIKE DECODE(:m, 0, '%', :m)",
+         {"SELECT a FROM t WHERE a LIKE CASE WHEN :m IS 0 THEN '%' ELSE :m END"},
+         {"SELECT a FROM t WHERE a LIKE CASE WHEN :m IS NOT DISTINCT FROM 0 THEN '%' ELSE :m END ESCAPE ''"}},
+    });
+}
+
 TEST(Translate, MapsQualifiedNames)
 {
     expectCases({

@@ -321,6 +321,37 @@ TEST_P(TextosNoBanco, MaiusculasEMinusculasAcentuadas)
     EXPECT_EQ(classica.field(0).asString(), QStringLiteral("105"));
 }
 
+// A backslash is a character like any other in a search, on both servers: a text ending
+// in one is found, and one before % or _ leaves them wildcards.
+TEST_P(TextosNoBanco, BarraInvertidaEUmCaractereComum)
+{
+    const char* const materiais[] = {
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (108, 'CABO REDE C:\\', 'UN', 1, 11, 0)",
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (109, 'BROCA 5\\% AÇO', 'UN', 1, 11, 0)",
+        "INSERT INTO ORVEK_MAT.MATERIAL VALUES (110, 'BROCA 5% AÇO', 'UN', 1, 11, 0)"};
+    carga(materiais);
+    const auto filtro = [](const char* operador, const char* texto) {
+        QStringList linhas = pesquisa::envolvida(kMaterial);
+        pesquisa::filtra(linhas, QStringLiteral("Descrição"), Caixa::Identico, QString::fromUtf8(operador),
+                         QString::fromUtf8(texto));
+        QStringList codigos = coluna(linhas, QStringLiteral("Código"));
+        codigos.sort();
+        return codigos;
+    };
+    EXPECT_EQ(filtro("Finalizado", "C:\\"), QStringList{"108"});
+    EXPECT_EQ(filtro("Contendo", "5\\%"), QStringList{"109"});
+    EXPECT_EQ(filtro("Contendo", "5%"), (QStringList{"109", "110"}));
+
+    dbe::Query classica;
+    classica.setLines(
+        {QStringLiteral("SELECT CODIGO_material FROM ORVEK_MAT.Material WHERE nome like :wordsearch")});
+    classica.paramByName(QStringLiteral("wordsearch"))
+        .setString(pesquisa::padraoPalavra(QStringLiteral("rede c:\\"), pesquisa::ModoPalavra::Finalizado));
+    classica.open();
+    ASSERT_FALSE(classica.eof());
+    EXPECT_EQ(classica.field(0).asString(), QStringLiteral("108"));
+}
+
 // A column alias holding a double quote is searched and sorted on the server.
 TEST_P(TextosNoBanco, ColunaComAspasNoNome)
 {

@@ -1,5 +1,8 @@
 #include "Rewrites.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace dbe::dialect::detail {
 
 namespace {
@@ -55,6 +58,54 @@ bool isAtomic(const TokenList& operand)
     else
         ++i;
     return nextSignificant(operand, i) >= operand.size();
+}
+
+// Words that end a LIKE's pattern when they stand outside its parentheses and CASEs.
+bool endsPattern(const TextToken& tok)
+{
+    static const QStringView words[] = {
+        u"AND",    u"OR",    u"ESCAPE",    u"THEN",  u"WHEN",   u"ELSE",    u"END",   u"ORDER", u"GROUP",
+        u"HAVING", u"UNION", u"INTERSECT", u"MINUS", u"EXCEPT", u"FROM",    u"WHERE", u"INTO",  u"IS",
+        u"NOT",    u"IN",    u"BETWEEN",   u"LIKE",  u"FOR",    u"CONNECT", u"START", u"LIMIT", u"RETURNING"};
+    static const QStringView puncts[] = {u",", u";", u"=", u"<", u">", u"<=", u">=", u"<>", u"!="};
+    if (tok.kind == TokenKind::Word)
+        return std::any_of(std::begin(words), std::end(words),
+                           [&](QStringView w) { return isKeyword(tok, w); });
+    return tok.kind == TokenKind::Punct
+           && std::any_of(std::begin(puncts), std::end(puncts),
+                          [&](QStringView p) { return isPunct(tok, p); });
+}
+
+// Index of the last token of the pattern of the LIKE at `like`, or npos when it has none or
+// names its ESCAPE already.
+std::size_t patternEnd(const TokenList& toks, std::size_t like)
+{
+    std::size_t last = npos;
+    int parens = 0;
+    int cases = 0;
+    std::size_t i = like + 1;
+    for (; i < toks.size(); ++i) {
+        const TextToken& tok = toks[i];
+        if (isTrivia(tok))
+            continue;
+        if (parens == 0 && cases == 0 && endsPattern(tok))
+            break;
+        if (isPunct(tok, u"(")) {
+            ++parens;
+        } else if (isPunct(tok, u")")) {
+            if (parens == 0)
+                break;
+            --parens;
+        } else if (parens == 0 && isKeyword(tok, u"CASE")) {
+            ++cases;
+        } else if (parens == 0 && isKeyword(tok, u"END")) {
+            --cases;
+        }
+        last = i;
+    }
+    if (i < toks.size() && isKeyword(toks[i], u"ESCAPE"))
+        return npos;
+    return last;
 }
 
 TokenList parenthesisedUnlessAtomic(const TokenList& operand)
@@ -210,6 +261,30 @@ TokenList rewriteDecode(const TokenList& toks, const Spellings& spellings)
         }
         append(out, lex(QStringLiteral(" END")));
         i = close;
+    }
+    return out;
+}
+
+// a LIKE p -> a LIKE p ESCAPE '' (PostgreSQL). Oracle's LIKE, as SQLite's, has no escape
+// character unless ESCAPE names one; PostgreSQL's takes the backslash, so a pattern ending
+// in one fails there and "\%" matches only a percent sign. The pattern runs to the first
+// AND, OR, THEN, ',', ')' and the like outside its own parentheses and CASEs.
+TokenList likeWithoutEscape(const TokenList& toks, const Spellings& spellings)
+{
+    if (spellings.likeWithoutEscape.isEmpty())
+        return toks;
+    const TokenList escape = lex(spellings.likeWithoutEscape);
+    std::vector<bool> before(toks.size() + 1, false);  // escape goes in before token k
+    for (std::size_t i = 0; i < toks.size(); ++i)
+        if (isKeyword(toks[i], u"LIKE") && !followsDot(toks, i))
+            if (const std::size_t end = patternEnd(toks, i); end != npos)
+                before[end + 1] = true;
+    TokenList out;
+    for (std::size_t k = 0; k <= toks.size(); ++k) {
+        if (before[k])
+            append(out, escape);
+        if (k < toks.size())
+            out.push_back(toks[k]);
     }
     return out;
 }

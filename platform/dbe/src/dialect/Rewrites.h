@@ -17,6 +17,7 @@ TokenList replaceRowid(const TokenList& toks, const Spellings& spellings);
 TokenList mapQualifiedNames(const TokenList& toks, const QStringList& emulatedSchemas,
                             const Spellings& spellings);
 TokenList rewriteDecode(const TokenList& toks, const Spellings& spellings);
+TokenList likeWithoutEscape(const TokenList& toks, const Spellings& spellings);
 
 // Joins (OuterJoin.cpp)
 TokenList ansiOuterJoins(const TokenList& toks, const Spellings& spellings);

@@ -16,6 +16,7 @@ struct Spellings {
     QString rowid;                  // ROWID: the row's address, where the backend names it otherwise
     QString nullSafeEquals;         // DECODE's match, where NULL matches NULL
     QString unmarkedJoin;           // between the FROM tables left ahead of the LEFT JOINs
+    QString likeWithoutEscape;      // after a LIKE's pattern, so it has no escape character
     bool emulatesSchemas;           // "s.x" is "s__x" in the schemas the connection emulates
     bool packageFunctionsInSchema;  // "s.p.f" is the function "p__f" of schema "s"
     bool aliasesDerivedTables;      // a sub-select in FROM must carry an alias

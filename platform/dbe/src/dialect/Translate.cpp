@@ -20,6 +20,7 @@ QString translateStatement(const TokenList& statement, const Options& options)
     toks = renameNvl(toks);
     toks = replaceSysdate(toks, spellings);
     toks = replaceRowid(toks, spellings);
+    toks = likeWithoutEscape(toks, spellings);
     toks = rewriteDecode(toks, spellings);
     toks = addDeleteFrom(toks);
     toks = aliasDerivedTables(toks, spellings);
