@@ -180,7 +180,9 @@ int main(int argc, char** argv)
         [] { return interrupcoes.load() != 0; });
     DataModule_Library = nullptr;
     if (status == 0)
-        diz(pdf ? QStringLiteral("Relatório gravado em %1 (%2 páginas).").arg(pedido->saida).arg(ultimo)
+        diz(pdf ? QStringLiteral("Relatório gravado em %1 (%2).")
+                      .arg(pedido->saida, ultimo == 1 ? QStringLiteral("1 página")
+                                                      : QStringLiteral("%1 páginas").arg(ultimo))
                 : QStringLiteral("Relatório gravado em %1.").arg(pedido->saida));
     return status;
 }

@@ -118,6 +118,8 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
         paginas.removeLast();
     const int n = static_cast<int>(paginas.size());
     ASSERT_GE(n, 2) << texto.toStdString();
+    EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("Relatório gravado em %1 (%2 páginas).").arg(pdf).arg(n)))
+        << saidaDeErro.toStdString();
 
     const QRegularExpression figura(QStringLiteral("\\b\\d{1,3}(\\.\\d{3})*,\\d{2}\\b"));
     const QRegularExpression dataDoPeriodo(QStringLiteral("\\b\\d\\d/01/2024\\b"));
@@ -143,6 +145,16 @@ TEST_F(LinhaDeComando, RelatorioDoMesEmPdf)
     EXPECT_TRUE(texto.contains(QStringLiteral("Totais")));
     EXPECT_TRUE(
         paginas.last().contains(QRegularExpression(QStringLiteral("Valor Total\\s+\\d[\\d.]*,\\d{2}"))));
+}
+
+TEST_F(LinhaDeComando, UmaPaginaNoSingular)
+{
+    ASSERT_EQ(executa({QStringLiteral("--from"), QStringLiteral("01/01/1980"), QStringLiteral("--to"),
+                       QStringLiteral("02/01/1980")}),
+              0)
+        << saidaDeErro.toStdString();
+    EXPECT_TRUE(saidaDeErro.contains(QStringLiteral("Relatório gravado em %1 (1 página).").arg(pdf)))
+        << saidaDeErro.toStdString();
 }
 
 // Ctrl+C while pages are written: the run stops, says so, and leaves neither the report
